@@ -1,0 +1,67 @@
+// The one process-wide record of the setup program.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include "install/install_log.h"
+#include "payload/payload_reader.h"
+
+enum { TEXT_CAPACITY = 256, SCRATCH_CAPACITY = 512, MAIN_PROGRAM_CAPACITY = 260 };
+
+struct SetupState {
+    // product identity
+    char caption[TEXT_CAPACITY];
+    char productName[TEXT_CAPACITY];
+    char companyName[TEXT_CAPACITY];
+    char webSite[TEXT_CAPACITY];
+    char versionText[TEXT_CAPACITY];
+    char mainExe[TEXT_CAPACITY];
+
+    // folders and paths (folders end in a backslash once prepared)
+    char installFolder[TEXT_CAPACITY];
+    char programsFolder[TEXT_CAPACITY];
+    char groupName[TEXT_CAPACITY];
+    char groupFolder[TEXT_CAPACITY];
+    char desktopFolder[TEXT_CAPACITY];
+    char installLogPath[TEXT_CAPACITY];
+    char mainProgramPath[MAIN_PROGRAM_CAPACITY];
+
+    // settings chosen by the product script
+    uint32_t payloadResourceId;
+    uint32_t iconId;
+    int32_t controlStage;
+    uint32_t supportedOsMask;
+    uint32_t excludedOsMask;
+    uint32_t requireAdmin;
+
+    // system facts
+    HINSTANCE instance;
+    IMalloc* shellAllocator;
+    uint32_t osType, osMajor, osMinor, osBuild;
+    RECT workArea;
+    uint32_t requiredSize;
+
+    // windows and wizard
+    HWND mainWindow;
+    HWND pageWindow;
+    volatile int32_t pageActive;
+    int32_t currentPage;
+    int32_t scriptPage;
+    char pageText[SCRATCH_CAPACITY];
+    char secondaryText[SCRATCH_CAPACITY];
+
+    // install and exit
+    volatile int32_t abortRequested;
+    InstallLog installLog;
+    int32_t launchAtExit;
+    char launchFile[TEXT_CAPACITY];
+    char launchArgs[TEXT_CAPACITY];
+
+    // install engine memory
+    const char* scriptErrorText;
+    int32_t newerFileAnswer;  // 0 ask, 1 replace all, -1 keep all
+    char lastFolderPath[TEXT_CAPACITY];
+    char lastKeyPath[TEXT_CAPACITY];
+};
+
+extern SetupState setup;          // the record itself (app/setup_state.cpp)
+extern PayloadArchive payload;    // the archive mapped from the OSP resource
