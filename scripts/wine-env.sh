@@ -16,25 +16,28 @@ jov_start_xvfb() {
   export DISPLAY=":$num"
 }
 
+# Bump when the template's settings change, so that old templates are made again.
+JOV_TEMPLATE_VERSION=2
+
+jov_template_reg() {
+  WINEPREFIX="$1" wine reg add "$2" /v "$3" "${@:4}" /f >/dev/null 2>&1 </dev/null
+}
+
 jov_make_template() {
   local template=$1
-  [ -f "$template/.ready" ] && return 0
+  [ "$(cat "$template/.ready" 2>/dev/null)" = "$JOV_TEMPLATE_VERSION" ] && return 0
   rm -rf "$template"; mkdir -p "$template"
   WINEPREFIX="$template" wineboot -i >/dev/null 2>&1 </dev/null
   WINEPREFIX="$template" wineserver -w
   cp /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/" 2>/dev/null || true
-  local reg=(
-    "HKCU\\Software\\Wine\\X11 Driver /v Managed /d N /f"
-    "HKCU\\Software\\Wine\\WineDbg /v ShowCrashDialog /t REG_DWORD /d 0 /f"
-    "HKCU\\Software\\Wine\\Drivers /v Audio /d alsa /f"
-  )
-  local r
-  for r in "${reg[@]}"; do
-    # shellcheck disable=SC2086
-    eval "WINEPREFIX=\"$template\" wine reg add $r" >/dev/null 2>&1 </dev/null
-  done
+  # No window manager: unmanaged windows close at once. A crash prints a backtrace
+  # and exits instead of waiting in a dialog. Sound goes through ALSA, which a test
+  # can point at a file.
+  jov_template_reg "$template" 'HKCU\Software\Wine\X11 Driver' Managed /d N
+  jov_template_reg "$template" 'HKCU\Software\Wine\WineDbg' ShowCrashDialog /t REG_DWORD /d 0
+  jov_template_reg "$template" 'HKCU\Software\Wine\Drivers' Audio /d alsa
   WINEPREFIX="$template" wineserver -w
-  touch "$template/.ready"
+  echo "$JOV_TEMPLATE_VERSION" >"$template/.ready"
 }
 
 jov_wine_start() {
