@@ -18,7 +18,9 @@ struct ProgressSink {
 
 enum { READ_APPEND_NUL = 1 };
 
-// 0 when block starts with the magic and a known format version, else 1.
+// 0 when block starts with the magic and a known format version, else 1. When the
+// header, directory or an entry's data would reach outside the block, the archive
+// still opens but directoryGood is 0: lookups find nothing and validation fails.
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size);
 
 int32_t countEntries(const PayloadArchive& archive, int32_t stage);
@@ -27,6 +29,9 @@ int32_t nthEntry(const PayloadArchive& archive, int32_t stage, int32_t n);
 int entryInfo(const PayloadArchive& archive, int32_t index, const char** name,
               uint32_t* unpackedSize, uint16_t* flags, uint64_t* fileTime);
 int32_t entryStage(const PayloadArchive& archive, int32_t index);
+// The whole directory record of index (payload/payload_format.h); 0 if there is none.
+struct PayloadEntryHeader;
+int entryRecord(const PayloadArchive& archive, int32_t index, PayloadEntryHeader* record);
 const unsigned char* entryDataInPlace(const PayloadArchive& archive, int32_t index,
                                       uint32_t* storedSize);
 unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t* size,
@@ -37,3 +42,27 @@ const char* propertyText(const PayloadArchive& archive, int32_t stage, const cha
 int32_t parseStageNumber(const char* text);
 uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage);
 int validateArchive(const PayloadArchive& archive, const ProgressSink* sink);
+
+// What is wrong with an archive, for tools that name the fault.
+enum ArchiveFault {
+    ARCHIVE_OK = 0,
+    ARCHIVE_BAD_MAGIC,        // no "_JovSetup!" at the start
+    ARCHIVE_BAD_VERSION,      // formatVersion above the one understood
+    ARCHIVE_BAD_BOUNDS,       // header, directory or an entry reaches outside the block
+    ARCHIVE_BAD_CRC,          // archiveCrc differs from the bytes
+    ARCHIVE_BAD_ENTRY_READ,   // an entry cannot be read (flags, sizes, inflate)
+    ARCHIVE_BAD_ENTRY_CRC,    // an entry reads but its CRC differs
+};
+
+struct ArchiveCheck {
+    int fault;            // ArchiveFault
+    int32_t entry;        // the entry at fault, -1 for the archive as a whole
+    uint32_t storedCrc;   // with the CRC faults: the CRC recorded ...
+    uint32_t actualCrc;   // ... and the CRC of the bytes
+};
+
+// Structural verdict on a block, as openArchive sees it: ARCHIVE_OK, _BAD_MAGIC,
+// _BAD_VERSION or _BAD_BOUNDS.
+int archiveLayoutFault(const void* block, uint32_t size);
+// validateArchive with the reason: fills check and answers 1 when the archive passes.
+int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check);

@@ -1,0 +1,110 @@
+#include "payload/pack_manifest.h"
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <iterator>
+#include "payload/entry_name.h"
+#include "payload/file_time.h"
+
+namespace {
+
+const char* const blanks = " \t\r\n";
+
+std::string trim(const std::string& s) {
+    size_t first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// Splits off the first blank-separated word of rest.
+std::string takeWord(std::string* rest) {
+    std::string s = trim(*rest);
+    size_t end = s.find_first_of(blanks);
+    std::string word = s.substr(0, end);
+    *rest = end == std::string::npos ? std::string() : trim(s.substr(end));
+    return word;
+}
+
+int parseStage(const std::string& word, uint32_t* stage) {
+    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos)
+        return 1;
+    unsigned long long value = strtoull(word.c_str(), nullptr, 10);
+    if (value > 0xFFFFFFFFull) return 1;
+    *stage = (uint32_t)value;
+    return 0;
+}
+
+int readSource(const std::string& path, PackEntry* entry) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 1;
+    entry->content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return 1;
+    entry->fileTime = fileTimeFromUnix((int64_t)info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    return 0;
+}
+
+// One manifest line into entry; answers what is wrong with it, or an empty text.
+std::string parseLine(const std::string& line, const std::string& folder, PackEntry* entry, int* skip) {
+    std::string rest = line;
+    std::string kind = takeWord(&rest);
+    *skip = kind.empty() || kind[0] == '#';
+    if (*skip) return std::string();
+    int isFile = kind == "file" || kind == "stored";
+    if (!isFile && kind != "property" && kind != "folder" && kind != "link")
+        return "unknown kind '" + kind + "' (property, file, stored, folder or link)";
+    uint32_t stage;
+    std::string stageWord = takeWord(&rest);
+    if (parseStage(stageWord, &stage)) return "bad stage '" + stageWord + "' (a decimal number)";
+    std::string name = rest, value;
+    if (kind != "folder") {
+        size_t equals = rest.find('=');
+        if (equals == std::string::npos) return kind + " needs NAME = VALUE";
+        name = trim(rest.substr(0, equals));
+        value = trim(rest.substr(equals + 1));
+    }
+    if (const char* fault = entryNameFault(name.c_str())) return fault + (": '" + name + "'");
+    if (kind == "property" && name[0] != '?') return "a property name must begin with '?': '" + name + "'";
+    if (kind == "link") {
+        if (name.compare(0, 6, "^PROG\\") && name.compare(0, 6, "^DESK\\"))
+            return "a link name must begin with ^PROG\\ or ^DESK\\: '" + name + "'";
+        if (value.empty()) return "a link needs a target";
+    }
+    if (!isFile) {
+        *entry = textEntry(stage, name, kind == "folder" ? std::string() : value);
+        return std::string();
+    }
+    if (value.empty()) return "a file needs a source path";
+    std::string source = value[0] == '/' ? value : folder + value;
+    entry->stage = stage;
+    entry->name = name;
+    entry->mayDeflate = kind == "file";
+    if (readSource(source, entry)) return "cannot read source '" + value + "'";
+    return std::string();
+}
+
+}  // namespace
+
+int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot read the manifest";
+        return 1;
+    }
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        PackEntry entry;
+        int skip;
+        std::string fault = parseLine(line, folder, &entry, &skip);
+        if (!fault.empty()) {
+            *error = path + ":" + std::to_string(number) + ": " + fault;
+            return 1;
+        }
+        if (!skip) entries->push_back(std::move(entry));
+    }
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The packer's manifest: one entry per line, in archive order.
+//   # comment
+//   property STAGE ?Name = value          (value may be empty)
+//   file     STAGE Folder\Name.ext = source/path   (deflated when smaller)
+//   stored   STAGE Folder\Name.ext = source/path   (always stored)
+//   folder   STAGE Folder\Sub
+//   link     STAGE ^PROG\Group\Shortcut = Program.exe /args   (or ^DESK\...)
+// Source paths are relative to the manifest's folder; a file keeps its
+// modification time as its fileTime.
+#pragma once
+#include <string>
+#include <vector>
+#include "payload/payload_writer.h"
+
+// Reads the manifest and the files it names. 0 on success; 1 with error set to
+// "MANIFEST:LINE: what is wrong" (or the manifest's own read failure).
+int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error);

@@ -1,0 +1,88 @@
+// Byte layout of the payload archive, shared by the reader and the packer.
+// All integers are little-endian; offsets count from the archive's first byte.
+#pragma once
+#include <stdint.h>
+#include <string.h>
+
+enum {
+    PAYLOAD_MAGIC_LENGTH = 10,
+    PAYLOAD_FORMAT_VERSION = 1,        // highest version this reader understands
+    PAYLOAD_HEADER_SIZE = 42,          // archive header; the first entry follows it
+    PAYLOAD_CRC_START = 22,            // archiveCrc covers [22, archiveSize)
+    PAYLOAD_ENTRY_FIXED_SIZE = 40,     // entry header without its name
+    PAYLOAD_MAX_NAME_LENGTH = 255,     // name bytes without the NUL
+    PAYLOAD_FLAG_STORED = 0,
+    PAYLOAD_FLAG_DEFLATED = 1,
+};
+
+extern const char payloadMagic[PAYLOAD_MAGIC_LENGTH + 1];  // "_JovSetup!"
+
+// Field offsets of the archive header.
+enum {
+    ARCHIVE_AT_VERSION = 10,
+    ARCHIVE_AT_SIZE = 14,
+    ARCHIVE_AT_CRC = 18,
+    ARCHIVE_AT_ENTRY_COUNT = 22,
+    ARCHIVE_AT_DIRECTORY_OFFSET = 26,
+    ARCHIVE_AT_DIRECTORY_SIZE = 30,
+};
+
+// Field offsets of an entry header.
+enum {
+    ENTRY_AT_HEADER_OFFSET = 0,
+    ENTRY_AT_HEADER_LENGTH = 4,
+    ENTRY_AT_STAGE = 8,
+    ENTRY_AT_CONTENT_CRC = 12,
+    ENTRY_AT_STORED_SIZE = 16,
+    ENTRY_AT_UNPACKED_SIZE = 20,
+    ENTRY_AT_FILE_TIME = 24,
+    ENTRY_AT_FLAGS = 36,
+    ENTRY_AT_NAME_LENGTH = 38,
+    ENTRY_AT_NAME = 40,
+};
+
+struct PayloadArchiveHeader {
+    uint16_t formatVersion;
+    uint32_t archiveSize;
+    uint32_t archiveCrc;
+    uint32_t entryCount;
+    uint32_t directoryOffset;
+    uint32_t directorySize;
+};
+
+struct PayloadEntryHeader {
+    uint32_t headerOffset;
+    uint32_t headerLength;
+    uint32_t stage;
+    uint32_t contentCrc;
+    uint32_t storedSize;
+    uint32_t unpackedSize;
+    uint64_t fileTime;  // FILETIME, 0 for none
+    uint16_t flags;
+    uint16_t nameLength;  // with the NUL
+    const char* name;     // points into the decoded bytes
+};
+
+inline uint16_t readLe16(const unsigned char* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+inline uint32_t readLe32(const unsigned char* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+inline uint64_t readLe64(const unsigned char* p) {
+    return (uint64_t)readLe32(p) | ((uint64_t)readLe32(p + 4) << 32);
+}
+inline void writeLe16(unsigned char* p, uint16_t v) { p[0] = (unsigned char)v; p[1] = (unsigned char)(v >> 8); }
+inline void writeLe32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = (unsigned char)(v >> (8 * i));
+}
+inline void writeLe64(unsigned char* p, uint64_t v) {
+    writeLe32(p, (uint32_t)v);
+    writeLe32(p + 4, (uint32_t)(v >> 32));
+}
+
+// Decodes the fixed fields of an archive header: p holds PAYLOAD_HEADER_SIZE bytes.
+void decodeArchiveHeader(const unsigned char* p, PayloadArchiveHeader* header);
+// Decodes an entry header whose fixed part p holds PAYLOAD_ENTRY_FIXED_SIZE bytes;
+// name is set to p + 40 and is not checked.
+void decodeEntryHeader(const unsigned char* p, PayloadEntryHeader* entry);
+// Writes an entry header (40 bytes plus name and NUL) to p.
+void encodeEntryHeader(unsigned char* p, const PayloadEntryHeader& entry);

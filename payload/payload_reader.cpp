@@ -1,0 +1,324 @@
+// The archive is checked once when it is opened: after that every directory
+// record, name and entry data range is known to lie inside the block, and the
+// operations below walk it without further bounds tests.
+#include "payload/payload_reader.h"
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+#include "payload/payload_format.h"
+#include "payload/raw_inflater.h"
+
+namespace {
+
+const uint32_t STEP = 65536;
+// Deflate cannot expand a bit of input into more than this many bytes of output
+// (258-byte matches coded in two bits), so a larger unpackedSize is a lie that
+// would only ask for a huge buffer.
+enum { DEFLATE_MAX_RATIO = 1032 };
+
+PayloadArchiveHeader headerOf(const PayloadArchive& a) {
+    PayloadArchiveHeader h;
+    decodeArchiveHeader(a.base, &h);
+    return h;
+}
+
+int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32_t at) {
+    uint32_t end = h.directoryOffset + h.directorySize;
+    if (end - at < PAYLOAD_ENTRY_FIXED_SIZE) return ARCHIVE_BAD_BOUNDS;
+    PayloadEntryHeader e;
+    decodeEntryHeader(base + at, &e);
+    if (e.nameLength == 0 || e.headerLength != PAYLOAD_ENTRY_FIXED_SIZE + (uint32_t)e.nameLength)
+        return ARCHIVE_BAD_BOUNDS;
+    if (end - at < e.headerLength || e.name[e.nameLength - 1] != 0) return ARCHIVE_BAD_BOUNDS;
+    uint64_t dataEnd = (uint64_t)e.headerOffset + e.headerLength + e.storedSize;
+    if (e.headerOffset < PAYLOAD_HEADER_SIZE || dataEnd > h.directoryOffset) return ARCHIVE_BAD_BOUNDS;
+    return ARCHIVE_OK;
+}
+
+// The directory record of index, or 0 when the archive is bad or index out of range.
+int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
+    if (!a.directoryGood || index < 0) return 0;
+    PayloadArchiveHeader h = headerOf(a);
+    if ((uint32_t)index >= h.entryCount) return 0;
+    uint32_t at = h.directoryOffset;
+    for (;;) {
+        decodeEntryHeader(a.base + at, e);
+        if (index-- == 0) return 1;
+        at += e->headerLength;
+    }
+}
+
+int stageMatches(int32_t wanted, uint32_t stage) { return wanted == -1 || (uint32_t)wanted == stage; }
+
+int sameNameIgnoringCase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return 0;
+        if (!x) return 1;
+    }
+}
+
+// Hands the inflater the rest of the output and, once unpackedSize bytes are
+// out, one spare byte: anything landing there is output the entry must not have.
+int pump(RawInflater* z, const unsigned char* input, uint32_t length, int finish, unsigned char* out,
+         unsigned char* scratch, uint32_t unpackedSize, uint32_t* produced) {
+    for (;;) {
+        unsigned char spare;
+        uint32_t left = unpackedSize - *produced;
+        unsigned char* at = left == 0 ? &spare : out ? out + *produced : scratch;
+        uint32_t room = left == 0 ? 1 : left < STEP ? left : STEP;
+        int r = finish ? RawInflater::drain(z, at, &room) : RawInflater::feed(z, input, length, at, &room);
+        input = nullptr;
+        if (r == INFLATE_FAILED || (left == 0 && room > 0)) return 0;
+        *produced += room;
+        if (r != INFLATE_ROOM_FULL) return 1;
+    }
+}
+
+// Produces an entry's content into out (unpackedSize bytes), or with out null
+// only runs it through scratch (STEP bytes); crc, when given, gets its CRC-32.
+// Answers 1 when the content could be produced and has exactly unpackedSize bytes.
+int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, unsigned char* out,
+                   unsigned char* scratch, uint32_t* crc) {
+    const unsigned char* data = a.base + e.headerOffset + e.headerLength;
+    if (e.flags == PAYLOAD_FLAG_STORED) {
+        // A stored entry whose sizes differ would copy past the buffer or leave
+        // part of it unset.
+        if (e.storedSize != e.unpackedSize) return 0;
+        if (out) memcpy(out, data, e.storedSize);
+        if (crc) *crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), data, e.storedSize);
+        return 1;
+    }
+    if (e.flags != PAYLOAD_FLAG_DEFLATED) return 0;
+    if ((uint64_t)e.unpackedSize > (uint64_t)e.storedSize * DEFLATE_MAX_RATIO) return 0;
+    RawInflater* z = RawInflater::open();
+    if (!z) return 0;
+    uint32_t produced = 0, consumed = 0;
+    int ok = 1;
+    while (ok && consumed < e.storedSize) {
+        uint32_t chunk = e.storedSize - consumed < STEP ? e.storedSize - consumed : STEP;
+        ok = pump(z, data + consumed, chunk, 0, out, scratch, e.unpackedSize, &produced);
+        consumed += chunk;
+    }
+    // A stream that stops short of unpackedSize would leave the buffer's tail unset.
+    ok = ok && pump(z, nullptr, 0, 1, out, scratch, e.unpackedSize, &produced) &&
+         produced == e.unpackedSize;
+    uint32_t running;
+    RawInflater::close(z, &running);
+    if (crc) *crc = running;
+    return ok;
+}
+
+// ARCHIVE_OK, _BAD_ENTRY_READ or _BAD_ENTRY_CRC for one entry, reading it through
+// scratch; actualCrc gets the CRC of what was read.
+int entryFault(const PayloadArchive& a, int32_t index, unsigned char* scratch, uint32_t* storedCrc,
+               uint32_t* actualCrc) {
+    PayloadEntryHeader e;
+    if (!recordAt(a, index, &e)) return ARCHIVE_BAD_ENTRY_READ;
+    *storedCrc = e.contentCrc;
+    if (!produceContent(a, e, nullptr, scratch, actualCrc)) return ARCHIVE_BAD_ENTRY_READ;
+    return *actualCrc == e.contentCrc ? ARCHIVE_OK : ARCHIVE_BAD_ENTRY_CRC;
+}
+
+void report(const ProgressSink* sink, uint32_t position, uint32_t total) {
+    if (sink && sink->report) sink->report(sink->context, position, total);
+}
+
+}  // namespace
+
+int archiveLayoutFault(const void* block, uint32_t size) {
+    const unsigned char* base = (const unsigned char*)block;
+    if (!base || size < PAYLOAD_MAGIC_LENGTH || memcmp(base, payloadMagic, PAYLOAD_MAGIC_LENGTH))
+        return ARCHIVE_BAD_MAGIC;
+    if (size < ARCHIVE_AT_VERSION + 2) return ARCHIVE_BAD_BOUNDS;
+    if (readLe16(base + ARCHIVE_AT_VERSION) > PAYLOAD_FORMAT_VERSION) return ARCHIVE_BAD_VERSION;
+    if (size < PAYLOAD_HEADER_SIZE) return ARCHIVE_BAD_BOUNDS;
+    PayloadArchiveHeader h;
+    decodeArchiveHeader(base, &h);
+    if (h.archiveSize > size || h.directoryOffset < PAYLOAD_HEADER_SIZE ||
+        h.directoryOffset > h.archiveSize || h.directorySize > h.archiveSize - h.directoryOffset)
+        return ARCHIVE_BAD_BOUNDS;
+    // Every record takes at least 41 bytes; this also bounds the walk below.
+    if (h.entryCount > h.directorySize / (PAYLOAD_ENTRY_FIXED_SIZE + 1)) return ARCHIVE_BAD_BOUNDS;
+    uint32_t at = h.directoryOffset;
+    for (uint32_t i = 0; i < h.entryCount; i++) {
+        int fault = recordFault(base, h, at);
+        if (fault) return fault;
+        at += readLe32(base + at + ENTRY_AT_HEADER_LENGTH);
+    }
+    return ARCHIVE_OK;
+}
+
+int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
+    int fault = archiveLayoutFault(block, size);
+    archive->base = (const unsigned char*)block;
+    archive->size = size;
+    archive->directoryGood = fault == ARCHIVE_OK;
+    return fault == ARCHIVE_BAD_MAGIC || fault == ARCHIVE_BAD_VERSION;
+}
+
+int32_t countEntries(const PayloadArchive& archive, int32_t stage) {
+    if (!archive.directoryGood) return 0;
+    if (stage == -1) return (int32_t)headerOf(archive).entryCount;
+    int32_t count = 0;
+    PayloadEntryHeader e;
+    for (int32_t i = 0; recordAt(archive, i, &e); i++) count += stageMatches(stage, e.stage);
+    return count;
+}
+
+int32_t findEntry(const PayloadArchive& archive, int32_t stage, const char* name) {
+    if (!name) return -1;
+    PayloadEntryHeader e;
+    for (int32_t i = 0; recordAt(archive, i, &e); i++)
+        if (stageMatches(stage, e.stage) && sameNameIgnoringCase(e.name, name)) return i;
+    return -1;
+}
+
+int32_t nthEntry(const PayloadArchive& archive, int32_t stage, int32_t n) {
+    if (n < 0) return -1;
+    PayloadEntryHeader e;
+    for (int32_t i = 0; recordAt(archive, i, &e); i++)
+        if (stageMatches(stage, e.stage) && n-- == 0) return i;
+    return -1;
+}
+
+int entryInfo(const PayloadArchive& archive, int32_t index, const char** name,
+              uint32_t* unpackedSize, uint16_t* flags, uint64_t* fileTime) {
+    PayloadEntryHeader e;
+    if (!recordAt(archive, index, &e)) return -1;
+    if (name) *name = e.name;
+    if (unpackedSize) *unpackedSize = e.unpackedSize;
+    if (flags) *flags = e.flags;
+    if (fileTime) *fileTime = e.fileTime;
+    return 0;
+}
+
+int32_t entryStage(const PayloadArchive& archive, int32_t index) {
+    PayloadEntryHeader e;
+    return recordAt(archive, index, &e) ? (int32_t)e.stage : -1;
+}
+
+int entryRecord(const PayloadArchive& archive, int32_t index, PayloadEntryHeader* record) {
+    return recordAt(archive, index, record);
+}
+
+const unsigned char* entryDataInPlace(const PayloadArchive& archive, int32_t index,
+                                      uint32_t* storedSize) {
+    PayloadEntryHeader e;
+    if (!recordAt(archive, index, &e) || e.flags != PAYLOAD_FLAG_STORED) return nullptr;
+    if (storedSize) *storedSize = e.storedSize;
+    return archive.base + e.headerOffset + e.headerLength;
+}
+
+unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t* size,
+                         unsigned options, int* crcOk) {
+    PayloadEntryHeader e;
+    if (size) *size = 0;
+    if (!recordAt(archive, index, &e)) return nullptr;
+    uint32_t extra = (options & READ_APPEND_NUL) ? 1 : 0;
+    if ((uint64_t)e.unpackedSize + extra > (uint64_t)(size_t)-1) return nullptr;
+    if (e.flags == PAYLOAD_FLAG_DEFLATED &&
+        (uint64_t)e.unpackedSize > (uint64_t)e.storedSize * DEFLATE_MAX_RATIO)
+        return nullptr;
+    size_t bytes = (size_t)e.unpackedSize + extra;
+    unsigned char* buffer = (unsigned char*)malloc(bytes ? bytes : 1);
+    if (!buffer) return nullptr;
+    uint32_t crc = 0;
+    if (!produceContent(archive, e, buffer, nullptr, crcOk ? &crc : nullptr)) {
+        free(buffer);
+        return nullptr;
+    }
+    if (extra) buffer[e.unpackedSize] = 0;
+    if (crcOk) *crcOk = crc == e.contentCrc;
+    if (size) *size = e.unpackedSize + extra;
+    return buffer;
+}
+
+void freeEntryData(unsigned char* data) { free(data); }
+
+int verifyEntry(const PayloadArchive& archive, int32_t index) {
+    unsigned char* scratch = (unsigned char*)malloc(STEP);
+    if (!scratch) return 0;
+    uint32_t stored, actual;
+    int fault = entryFault(archive, index, scratch, &stored, &actual);
+    free(scratch);
+    return fault == ARCHIVE_OK;
+}
+
+const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name) {
+    uint32_t storedSize;
+    const unsigned char* data = entryDataInPlace(archive, findEntry(archive, stage, name), &storedSize);
+    // The value is handed out as a C string: it must end inside the entry.
+    if (!data || !memchr(data, 0, storedSize)) return nullptr;
+    return (const char*)data;
+}
+
+int32_t parseStageNumber(const char* text) {
+    if (!text) return -1;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
+    if (*text == '+' || *text == '-') text++;
+    if (*text < '0' || *text > '9') return -1;
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+        value = value * 10 + (uint32_t)(*text - '0');
+        if (value > 0x7FFFFFFF) return -1;  // not a stage number this program can name
+    }
+    return (int32_t)value;
+}
+
+uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage) {
+    int32_t first = parseStageNumber(propertyText(archive, controlStage, "?CopyFirst"));
+    int32_t last = parseStageNumber(propertyText(archive, controlStage, "?CopyLast"));
+    if (first == -1 || last == -1) return 0xFFFFFFFF;
+    uint64_t sum = 0;
+    PayloadEntryHeader e;
+    for (int32_t i = 0; recordAt(archive, i, &e); i++)
+        if (e.stage >= (uint32_t)first && e.stage <= (uint32_t)last)
+            sum += ((uint64_t)e.unpackedSize + 32767) / 32768 * 32768;
+    // Beyond 32 bits the answer saturates rather than wrapping to a small need.
+    return sum > 0xFFFFFFFF ? 0xFFFFFFFF : (uint32_t)sum;
+}
+
+int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check) {
+    check->fault = ARCHIVE_OK;
+    check->entry = -1;
+    check->storedCrc = check->actualCrc = 0;
+    if (!archive.directoryGood) {
+        check->fault = archiveLayoutFault(archive.base, archive.size);
+        if (check->fault == ARCHIVE_OK) check->fault = ARCHIVE_BAD_BOUNDS;
+        return 0;
+    }
+    PayloadArchiveHeader h = headerOf(archive);
+    uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
+    for (uint32_t at = PAYLOAD_CRC_START; at < h.archiveSize;) {
+        uint32_t chunk = h.archiveSize - at < STEP ? h.archiveSize - at : STEP;
+        crc = (uint32_t)crc32(crc, archive.base + at, chunk);
+        at += chunk;
+        report(sink, at / 2, h.archiveSize);
+    }
+    if (crc != h.archiveCrc) {
+        check->fault = ARCHIVE_BAD_CRC;
+        check->storedCrc = h.archiveCrc;
+        check->actualCrc = crc;
+        return 0;
+    }
+    unsigned char* scratch = (unsigned char*)malloc(STEP);
+    if (!scratch) {
+        check->fault = ARCHIVE_BAD_ENTRY_READ;
+        return 0;
+    }
+    for (uint32_t i = 0; i < h.entryCount && check->fault == ARCHIVE_OK; i++) {
+        check->fault = entryFault(archive, (int32_t)i, scratch, &check->storedCrc, &check->actualCrc);
+        if (check->fault) check->entry = (int32_t)i;
+        else report(sink, h.entryCount + i + 1, 2 * h.entryCount);
+    }
+    free(scratch);
+    return check->fault == ARCHIVE_OK;
+}
+
+int validateArchive(const PayloadArchive& archive, const ProgressSink* sink) {
+    ArchiveCheck check;
+    return checkArchive(archive, sink, &check);
+}

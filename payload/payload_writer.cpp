@@ -1,0 +1,99 @@
+#include "payload/payload_writer.h"
+#include <string.h>
+#include <zlib.h>
+#include "payload/payload_format.h"
+
+namespace {
+
+// Raw deflate at the highest level; empty when zlib fails.
+std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in) {
+    std::vector<unsigned char> out;
+    z_stream s;
+    memset(&s, 0, sizeof s);
+    if (deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+    out.resize(deflateBound(&s, (uLong)in.size()));
+    s.next_in = (Bytef*)in.data();
+    s.avail_in = (uInt)in.size();
+    s.next_out = out.data();
+    s.avail_out = (uInt)out.size();
+    int r = deflate(&s, Z_FINISH);
+    out.resize(r == Z_STREAM_END ? s.total_out : 0);
+    deflateEnd(&s);
+    return out;
+}
+
+void appendHeader(std::vector<unsigned char>* archive, const PayloadEntryHeader& e) {
+    size_t at = archive->size();
+    archive->resize(at + e.headerLength);
+    encodeEntryHeader(archive->data() + at, e);
+}
+
+}  // namespace
+
+PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text) {
+    PackEntry e;
+    e.stage = stage;
+    e.name = name;
+    e.content.assign(text.begin(), text.end());
+    e.content.push_back(0);
+    e.fileTime = 0;
+    e.mayDeflate = 0;
+    return e;
+}
+
+int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
+                 std::string* error) {
+    std::vector<unsigned char>& out = *archive;
+    out.assign(PAYLOAD_HEADER_SIZE, 0);
+    memcpy(out.data(), payloadMagic, PAYLOAD_MAGIC_LENGTH);
+    writeLe16(out.data() + ARCHIVE_AT_VERSION, PAYLOAD_FORMAT_VERSION);
+    std::vector<PayloadEntryHeader> headers;
+    const uint64_t limit = 0xFFFFFFFFu;
+    for (const PackEntry& p : entries) {
+        if (p.name.size() + 1 > 0xFFFF) {
+            *error = "entry name too long: " + p.name.substr(0, 40) + "...";
+            return 1;
+        }
+        if (p.content.size() > limit) {
+            *error = "entry larger than 4 GB: " + p.name;
+            return 1;
+        }
+        std::vector<unsigned char> packed;
+        if (p.mayDeflate && !p.content.empty()) packed = deflateRaw(p.content);
+        int deflated = !packed.empty() && packed.size() < p.content.size();
+        const std::vector<unsigned char>& data = deflated ? packed : p.content;
+        PayloadEntryHeader e;
+        e.headerOffset = (uint32_t)out.size();
+        e.nameLength = (uint16_t)(p.name.size() + 1);
+        e.headerLength = PAYLOAD_ENTRY_FIXED_SIZE + e.nameLength;
+        e.stage = p.stage;
+        e.contentCrc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), p.content.data(), (uInt)p.content.size());
+        e.storedSize = (uint32_t)data.size();
+        e.unpackedSize = (uint32_t)p.content.size();
+        e.fileTime = p.fileTime;
+        e.flags = deflated ? PAYLOAD_FLAG_DEFLATED : PAYLOAD_FLAG_STORED;
+        e.name = p.name.c_str();
+        if (out.size() + e.headerLength + data.size() > limit) {
+            *error = "archive larger than 4 GB";
+            return 1;
+        }
+        appendHeader(&out, e);
+        out.insert(out.end(), data.begin(), data.end());
+        headers.push_back(e);
+    }
+    uint32_t directoryOffset = (uint32_t)out.size();
+    for (const PayloadEntryHeader& e : headers) appendHeader(&out, e);
+    if (out.size() > limit) {
+        *error = "archive larger than 4 GB";
+        return 1;
+    }
+    unsigned char* h = out.data();
+    writeLe32(h + ARCHIVE_AT_SIZE, (uint32_t)out.size());
+    writeLe32(h + ARCHIVE_AT_ENTRY_COUNT, (uint32_t)headers.size());
+    writeLe32(h + ARCHIVE_AT_DIRECTORY_OFFSET, directoryOffset);
+    writeLe32(h + ARCHIVE_AT_DIRECTORY_SIZE, (uint32_t)out.size() - directoryOffset);
+    uint32_t crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), h + PAYLOAD_CRC_START,
+                                   (uInt)(out.size() - PAYLOAD_CRC_START));
+    writeLe32(h + ARCHIVE_AT_CRC, crc);
+    return 0;
+}

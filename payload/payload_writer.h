@@ -1,0 +1,22 @@
+// Builds payload archives in memory (host tools and tests).
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct PackEntry {
+    uint32_t stage;
+    std::string name;
+    std::vector<unsigned char> content;  // uncompressed
+    uint64_t fileTime;                   // FILETIME, 0 for none
+    int mayDeflate;                      // 1: deflate when that makes the data smaller
+};
+
+// A stored entry whose content is text followed by its NUL: properties ("?Name"),
+// folders (empty text) and links (the command).
+PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text);
+
+// Lays out header, entries and directory. 0 on success; 1 with error set when an
+// entry's name does not fit its 16-bit length or the archive passes 4 GB.
+int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
+                 std::string* error);

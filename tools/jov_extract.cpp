@@ -1,0 +1,129 @@
+// jov extract ARCHIVE DIR [--stage N]: writes the file entries below DIR.
+// Properties ("?") and links ("^") are not files; a folder entry (one NUL, no
+// file time) becomes a folder. Every name is checked before anything is written,
+// so an archive with a name reaching outside DIR writes nothing.
+#include <errno.h>
+#include <fcntl.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include "payload/entry_name.h"
+#include "payload/file_time.h"
+#include "payload/payload_format.h"
+#include "tools/archive_file.h"
+#include "tools/jov_commands.h"
+
+namespace {
+
+int isFolderEntry(const PayloadArchive& archive, const PayloadEntryHeader& e, int32_t index) {
+    const unsigned char* data = entryDataInPlace(archive, index, nullptr);
+    return data && e.unpackedSize == 1 && e.storedSize == 1 && data[0] == 0 && e.fileTime == 0;
+}
+
+// Creates every folder of path below (not including) its last component.
+int makeFolders(const std::string& path, size_t from) {
+    for (size_t at = path.find('/', from); at != std::string::npos; at = path.find('/', at + 1)) {
+        std::string folder = path.substr(0, at);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return 1;
+    }
+    return 0;
+}
+
+int writeFile(const std::string& path, const unsigned char* data, uint32_t size, uint64_t fileTime) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    if (fd < 0) return 1;
+    for (uint32_t done = 0; done < size;) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            return 1;
+        }
+        done += (uint32_t)n;
+    }
+    if (close(fd) != 0) return 1;
+    if (!fileTime) return 0;
+    int64_t seconds;
+    long nanoseconds;
+    unixFromFileTime(fileTime, &seconds, &nanoseconds);
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = (time_t)seconds;
+    times[0].tv_nsec = times[1].tv_nsec = nanoseconds;
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) != 0;
+}
+
+}  // namespace
+
+int runExtract(int argc, char** argv) {
+    const char* archivePath = nullptr;
+    const char* folder = nullptr;
+    int32_t stage = -1;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--stage") && i + 1 < argc) {
+            char* end;
+            unsigned long value = strtoul(argv[++i], &end, 10);
+            if (*end || end == argv[i] || value > 0x7FFFFFFF) archivePath = folder = nullptr, i = argc;
+            else stage = (int32_t)value;
+        } else if (!archivePath) {
+            archivePath = argv[i];
+        } else if (!folder) {
+            folder = argv[i];
+        } else {
+            archivePath = folder = nullptr, i = argc;
+        }
+    }
+    if (!archivePath || !folder) {
+        fprintf(stderr, "usage: jov extract ARCHIVE DIR [--stage N]\n");
+        return 2;
+    }
+    std::vector<unsigned char> bytes;
+    PayloadArchive archive;
+    if (loadArchiveFile("extract", archivePath, &bytes, &archive)) return 1;
+
+    std::vector<int32_t> chosen;
+    PayloadEntryHeader e;
+    for (int32_t i = 0; entryRecord(archive, i, &e); i++) {
+        if ((stage != -1 && e.stage != (uint32_t)stage) || e.name[0] == '?' || e.name[0] == '^') continue;
+        if (const char* fault = entryNameFault(e.name)) {
+            fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s; nothing written\n", i, e.name, fault);
+            return 1;
+        }
+        chosen.push_back(i);
+    }
+
+    std::string root = folder;
+    if (root.empty() || root.back() != '/') root += '/';
+    if (makeFolders(root, 1)) {
+        fprintf(stderr, "jov extract: cannot create %s\n", folder);
+        return 1;
+    }
+    int status = 0;
+    for (int32_t i : chosen) {
+        entryRecord(archive, i, &e);
+        std::string path = root + e.name;
+        for (size_t at = root.size(); at < path.size(); at++)
+            if (path[at] == '\\') path[at] = '/';
+        if (isFolderEntry(archive, e, i)) {
+            if (makeFolders(path + "/", root.size())) {
+                fprintf(stderr, "jov extract: cannot create folder %s\n", path.c_str());
+                status = 1;
+            }
+            continue;
+        }
+        int crcOk = 0;
+        uint32_t size;
+        unsigned char* data = readEntry(archive, i, &size, 0, &crcOk);
+        const char* fault = !data ? "cannot be read" : !crcOk ? "CRC mismatch" : nullptr;
+        if (!fault && (makeFolders(path, root.size()) || writeFile(path, data, size, e.fileTime)))
+            fault = "cannot be written";
+        if (fault) {
+            fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s\n", i, e.name, fault);
+            status = 1;
+        }
+        freeEntryData(data);
+    }
+    return status;
+}
