@@ -1,0 +1,1 @@
+# Builds setup executables around a payload.

@@ -1,0 +1,92 @@
+#include "app/setup_texts.h"
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+TEST(SetupTexts, DefaultLocation) {
+    const struct {
+        const char* windows;
+        const char* location;
+        const char* folder;
+    } cases[] = {
+        {"D:\\WINDOWS", ":\\Demo", "D:\\Demo\\"},
+        {"C:\\windows", "E:\\Apps", "E:\\Apps\\"},
+        {"C:\\windows", "E:\\Apps\\", "E:\\Apps\\"},
+        {"C:\\windows", "", "\\"},
+        {"C:\\windows", ":", "C:\\"},
+    };
+    for (const auto& c : cases) {
+        char folder[256] = "old";
+        EXPECT_EQ(0, composeDefaultLocation(folder, sizeof folder, c.windows, c.location));
+        EXPECT_STREQ(c.folder, folder) << c.location;
+    }
+}
+
+TEST(SetupTexts, RefusalsLeaveTheFieldAlone) {
+    char folder[256] = "C:\\kept\\";
+    EXPECT_EQ(1, composeDefaultLocation(folder, sizeof folder, "C:\\windows", nullptr));
+    std::string longLocation = "C:\\" + std::string(297, 'x');  // 300 characters
+    EXPECT_EQ(1, composeDefaultLocation(folder, sizeof folder, "C:\\windows", longLocation.c_str()));
+    // 254 characters plus the backslash still fit 256 bytes; 255 do not.
+    std::string fits = "C:\\" + std::string(251, 'y');
+    std::string tooLong = fits + "y";
+    EXPECT_EQ(1, composeDefaultLocation(folder, sizeof folder, "C:\\windows", tooLong.c_str()));
+    EXPECT_STREQ("C:\\kept\\", folder);
+    EXPECT_EQ(0, composeDefaultLocation(folder, sizeof folder, "C:\\windows", fits.c_str()));
+    EXPECT_EQ(255u, strlen(folder));
+}
+
+TEST(SetupTexts, GroupFolder) {
+    char group[256] = "old";
+    EXPECT_EQ(0, composeGroupFolder(group, sizeof group, "C:\\Programs\\", "Demo Group"));
+    EXPECT_STREQ("C:\\Programs\\Demo Group\\", group);
+    EXPECT_EQ(1, composeGroupFolder(group, sizeof group, "C:\\Programs\\", nullptr));
+    std::string longGroup(240, 'g');  // fits groupName, not programsFolder plus it
+    EXPECT_EQ(1, composeGroupFolder(group, sizeof group, "C:\\ProgramData\\Start Menu\\Programs\\",
+                                    longGroup.c_str()));
+    EXPECT_STREQ("C:\\Programs\\Demo Group\\", group);
+}
+
+TEST(SetupTexts, InstallLogPathTakesTheExtensionOfTheFileName) {
+    const struct {
+        const char* folder;
+        const char* mainExe;
+        const char* log;
+    } cases[] = {
+        {"C:\\Program Files\\Jov\\", "JovAV.exe", "C:\\Program Files\\Jov\\JovAV.jsi"},
+        {"C:\\Apps\\", "bin\\Main.program.exe", "C:\\Apps\\bin\\Main.program.jsi"},
+        // A dot in a folder name is not the extension.
+        {"C:\\Jov.v2\\", "JovAV", "C:\\Jov.v2\\JovAV.jsi"},
+        {"C:\\Apps\\", "tools.d\\run", "C:\\Apps\\tools.d\\run.jsi"},
+        {"C:\\Apps\\", ".hidden", "C:\\Apps\\.hidden.jsi"},
+        {"C:\\Apps\\", "Main.", "C:\\Apps\\Main.jsi"},
+    };
+    for (const auto& c : cases) {
+        char log[256];
+        EXPECT_EQ(0, composeInstallLogPath(log, sizeof log, c.folder, c.mainExe));
+        EXPECT_STREQ(c.log, log) << c.mainExe;
+    }
+}
+
+TEST(SetupTexts, InstallLogPathThatWouldNotFitIsRefused) {
+    char log[256] = "unchanged";
+    std::string folder = "C:\\" + std::string(246, 'f') + "\\";  // 250 characters
+    EXPECT_EQ(1, composeInstallLogPath(log, sizeof log, folder.c_str(), "JovAV"));
+    EXPECT_STREQ("unchanged", log);
+    EXPECT_EQ(0, composeInstallLogPath(log, sizeof log, folder.c_str(), "J.exe"));
+    EXPECT_EQ(folder + "J.jsi", log);
+}
+
+TEST(SetupTexts, JoinRefusesWhatDoesNotFit) {
+    char out[8] = "keep";
+    EXPECT_EQ(0, joinText(out, sizeof out, "abc", "defg"));
+    EXPECT_STREQ("abcdefg", out);
+    EXPECT_EQ(1, joinText(out, sizeof out, "abcd", "efgh"));
+    EXPECT_STREQ("abcdefg", out);
+    EXPECT_EQ(1, joinText(out, sizeof out, nullptr, "x"));
+}
+
+}  // namespace
