@@ -1,0 +1,183 @@
+#include "install/extract_entry.h"
+#include "install/contained_path.h"
+#include "install/engine_flags.h"
+#include "install/file_date.h"
+#include "install/file_replace.h"
+#include "install/folder_path.h"
+#include "install/install_worker.h"
+#include "install/newer_file_question.h"
+#include "app/setup_state.h"
+#include "app/page_protocol.h"
+#include "app/fixed_text.h"
+#include <string.h>
+
+enum { PROGRESS_GRANULE = 32768 };
+
+// The content of an entry: in place for stored entries, inflated for deflated ones.
+struct EntryContent {
+    const unsigned char* bytes;
+    unsigned char* owned;
+};
+
+static int loadContent(int32_t index, uint16_t flags, uint32_t unpackedSize, EntryContent* content) {
+    content->owned = nullptr;
+    uint32_t size = 0;
+    if (flags == 0) {
+        content->bytes = entryDataInPlace(payload, index, &size);
+    } else {
+        int crcOk = 0;
+        content->owned = readEntry(payload, index, &size, 0, &crcOk);
+        content->bytes = content->owned;
+    }
+    if (content->bytes && size == unpackedSize) return 0;
+    freeEntryData(content->owned);
+    return 1;
+}
+
+static uint64_t joinFileTime(const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// The file at path as the probe sees it: present only when it opens for reading.
+struct DiskFile {
+    bool present;
+    uint64_t time;
+    uint32_t size;
+};
+
+static DiskFile probeFile(const char* path) {
+    DiskFile disk = {false, 0, 0};
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return disk;
+    disk.present = true;
+    FILETIME written;
+    if (GetFileTime(file, nullptr, nullptr, &written)) disk.time = joinFileTime(written);
+    disk.size = GetFileSize(file, nullptr);
+    CloseHandle(file);
+    return disk;
+}
+
+static int targetPathOf(const char* targetFolder, const char* name,
+                        char (&path)[ENGINE_PATH_CAPACITY]) {
+    char base[ENGINE_PATH_CAPACITY];
+    if (copyText(base, targetFolder ? targetFolder : setup.installFolder)) return 1;
+    size_t n = strlen(base);
+    if (n && base[n - 1] != '\\' && appendText(base, "\\")) return 1;
+    return joinContainedPath(path, base, name, nullptr);
+}
+
+static int createParentFolder(const char* path, uint32_t flags) {
+    const char* slash = strrchr(path, '\\');
+    if (!slash || slash == path) return 0;
+    char folder[ENGINE_PATH_CAPACITY];
+    size_t n = static_cast<size_t>(slash - path);
+    memcpy(folder, path, n);
+    folder[n] = '\0';
+    return createFolderPath(folder, flags);
+}
+
+int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {
+    const char* name = nullptr;
+    uint32_t unpackedSize = 0;
+    uint16_t entryFlags = 0;
+    uint64_t entryTime = 0;
+    if (entryInfo(payload, index, &name, &unpackedSize, &entryFlags, &entryTime) || !name) return -1;
+    char path[ENGINE_PATH_CAPACITY];
+    if (targetPathOf(targetFolder, name, path)) return -1;
+    EntryContent content;
+    if (loadContent(index, entryFlags, unpackedSize, &content)) return -1;
+
+    int32_t result = -1;
+    bool log = !(flags & NoLog);
+    if (createParentFolder(path, flags) == 0) {
+        DiskFile disk = probeFile(path);
+        int d = disk.present ? compareFileTimes(entryTime, disk.time) : 0;
+        bool keep = false;
+        if (disk.present && (flags & KeepExisting)) {
+            if (log) addRecord(&setup.installLog, "FEF", path, nullptr);
+            result = 0;
+        } else {
+            if (d == -1 && !(flags & ForceOverwrite))
+                keep = (flags & KeepNewerSilently) ||
+                       !askReplaceNewerFile(path, parent, disk.time, disk.size, entryTime, unpackedSize);
+            if (keep) {
+                if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
+                result = 0;
+            } else if (replaceFileContent(path, content.bytes, unpackedSize, entryTime) == 0) {
+                static const char* const details[] = {"o", "r", "u"};
+                const char* detail = disk.present && disk.time ? details[d + 1] : "c";
+                if (log) addRecord(&setup.installLog, "WF", path, detail);
+                result = static_cast<int32_t>(unpackedSize);
+            }
+        }
+    }
+    freeEntryData(content.owned);
+    return result;
+}
+
+uint32_t copyModeFlags(const char* mode) {
+    if (mode && mode[0] == 'e') return KeepExisting;
+    if (mode && mode[0] == 'f') return ForceOverwrite;
+    return 0;
+}
+
+static uint32_t roundUpToGranule(uint32_t n) {
+    uint64_t rounded = (static_cast<uint64_t>(n) + PROGRESS_GRANULE - 1) / PROGRESS_GRANULE * PROGRESS_GRANULE;
+    return rounded > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(rounded);
+}
+
+static int createFolderStage() {
+    char folder[ENGINE_PATH_CAPACITY];
+    if (copyText(folder, setup.installFolder)) return 1;
+    size_t n = strlen(folder);
+    if (n && folder[n - 1] == '\\') folder[n - 1] = '\0';
+    if (createFolderPath(folder, 0)) return 1;
+
+    const char* stageText = propertyText(payload, setup.controlStage, "?MakeFolders");
+    if (!stageText) return 0;
+    int32_t stage = parseStageNumber(stageText);
+    int32_t count = countEntries(payload, stage);
+    for (int32_t i = 0; i < count; i++) {
+        const char* name = nullptr;
+        uint32_t size;
+        uint16_t flags;
+        uint64_t time;
+        int32_t index = nthEntry(payload, stage, i);
+        if (entryInfo(payload, index, &name, &size, &flags, &time) || !name ||
+            joinContainedPath(folder, setup.installFolder, name, nullptr) ||
+            createFolderPath(folder, 0))
+            return 1;
+    }
+    return 0;
+}
+
+int32_t runCopyStages() {
+    const char* firstText = propertyText(payload, setup.controlStage, "?CopyFirst");
+    const char* lastText = propertyText(payload, setup.controlStage, "?CopyLast");
+    if (!firstText || !lastText) return ANSWER_FAILED;
+    int32_t first = parseStageNumber(firstText);
+    int32_t last = parseStageNumber(lastText);
+    uint32_t total = requiredInstallSize(payload, setup.controlStage);
+    if (createFolderStage()) return ANSWER_FAILED;
+    if (setup.abortRequested) return ANSWER_ABORTED;
+
+    uint32_t done = 0;
+    for (int64_t s = first; s <= last; s++) {
+        int32_t stage = static_cast<int32_t>(s);
+        int32_t modeIndex = findEntry(payload, stage, "?Mode");
+        uint32_t flags = copyModeFlags(propertyText(payload, stage, "?Mode"));
+        int32_t count = countEntries(payload, stage);
+        for (int32_t i = 0; i < count; i++) {
+            int32_t index = nthEntry(payload, stage, i);
+            if (index == modeIndex) continue;
+            int32_t written = extractEntry(setup.pageWindow, index, nullptr, flags);
+            if (written == -1) return ANSWER_FAILED;
+            uint32_t step = roundUpToGranule(static_cast<uint32_t>(written));
+            done = done > UINT32_MAX - step ? UINT32_MAX : done + step;
+            setProgress(-1, 0, static_cast<int32_t>(done), total, -1, 0);
+            if (setup.abortRequested) return ANSWER_ABORTED;
+        }
+    }
+    return ANSWER_DONE;
+}

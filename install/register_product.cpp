@@ -1,0 +1,84 @@
+#include "install/register_product.h"
+#include "install/engine_flags.h"
+#include "install/extract_entry.h"
+#include "install/install_worker.h"
+#include "install/registry_paths.h"
+#include "app/setup_state.h"
+#include "app/page_protocol.h"
+#include "app/fixed_text.h"
+#include <string.h>
+
+static const char UNINSTALLER_NAME[] = "JOV_UI.EXE";
+
+// Text built from pieces; 1 when the result would exceed 255 characters.
+static int joinTexts(char (&out)[TEXT_CAPACITY], const char* const* pieces, size_t count) {
+    out[0] = '\0';
+    for (size_t i = 0; i < count; i++)
+        if (appendText(out, pieces[i])) return 1;
+    return 0;
+}
+template <size_t N> static int join(char (&out)[TEXT_CAPACITY], const char* const (&pieces)[N]) {
+    return joinTexts(out, pieces, N);
+}
+
+static int registerProductKey() {
+    char key[TEXT_CAPACITY];
+    return join(key, {"HKLM\\Software\\", setup.companyName, "\\", setup.productName, "\\",
+                      setup.versionText}) ||
+           createKeyPath(key, nullptr, 0);
+}
+
+static int registerAppPath() {
+    const char* slash = strrchr(setup.mainExe, '\\');
+    const char* fileName = slash ? slash + 1 : setup.mainExe;
+    char key[TEXT_CAPACITY], program[TEXT_CAPACITY], valuePath[TEXT_CAPACITY], folder[TEXT_CAPACITY];
+    if (join(key, {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\", fileName}) ||
+        join(program, {setup.installFolder, setup.mainExe}) || createKeyPath(key, program, 0) ||
+        join(valuePath, {key, "\\path"}))
+        return 1;
+    copyText(folder, program);
+    char* last = strrchr(folder, '\\');
+    if (!last) return 1;
+    *last = '\0';
+    return setKeyValue(valuePath, folder, 0);
+}
+
+static int windowsFolder(char (&folder)[TEXT_CAPACITY]) {
+    UINT n = GetWindowsDirectoryA(folder, TEXT_CAPACITY);
+    if (n == 0 || n >= TEXT_CAPACITY) return 1;
+    return folder[n - 1] != '\\' && appendText(folder, "\\");
+}
+
+static int registerUninstallEntry(const char* windows) {
+    char key[TEXT_CAPACITY], valuePath[TEXT_CAPACITY], text[TEXT_CAPACITY];
+    if (join(key, {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
+                   setup.productName}) ||
+        createKeyPath(key, nullptr, 0))
+        return 1;
+    if (join(valuePath, {key, "\\DisplayName"}) ||
+        join(text, {setup.productName, " ", setup.versionText}) || setKeyValue(valuePath, text, 0))
+        return 1;
+    return join(valuePath, {key, "\\UninstallString"}) ||
+           join(text, {"\"", windows, UNINSTALLER_NAME, "\" \"", setup.installLogPath, "\""}) ||
+           setKeyValue(valuePath, text, 0);
+}
+
+static int placeUninstaller(const char* windows) {
+    int32_t index = findEntry(payload, setup.controlStage, UNINSTALLER_NAME);
+    if (index < 0) return 1;
+    return extractEntry(setup.pageWindow, index, windows, NoLog | KeepNewerSilently) == -1;
+}
+
+int32_t registerProduct(uint32_t base, uint32_t total) {
+    char windows[TEXT_CAPACITY];
+    if (windowsFolder(windows)) return ANSWER_FAILED;
+    for (uint32_t step = 0; step < 4; step++) {
+        int failed = step == 0   ? registerProductKey()
+                     : step == 1 ? registerAppPath()
+                     : step == 2 ? registerUninstallEntry(windows)
+                                 : placeUninstaller(windows);
+        if (failed) return ANSWER_FAILED;
+        setProgress(-1, 0, -1, 0, static_cast<int32_t>(base + step + 1), total);
+    }
+    return ANSWER_DONE;
+}

@@ -1,0 +1,121 @@
+#include "install/registry_paths.h"
+#include "install/engine_flags.h"
+#include "app/setup_state.h"
+#include "app/fixed_text.h"
+#include <string.h>
+
+enum { ROOT_PREFIX_LENGTH = 5 };
+
+HKEY rootKeyFromPrefix(const char* path) {
+    static const struct {
+        const char* prefix;
+        HKEY root;
+    } roots[] = {
+        {"HKCR\\", HKEY_CLASSES_ROOT},     {"HKCU\\", HKEY_CURRENT_USER},
+        {"HKLM\\", HKEY_LOCAL_MACHINE},    {"HKUS\\", HKEY_USERS},
+        {"HKPD\\", HKEY_PERFORMANCE_DATA}, {"HKCC\\", HKEY_CURRENT_CONFIG},
+        {"HKDD\\", HKEY_DYN_DATA},
+    };
+    if (!path) return nullptr;
+    for (const auto& r : roots)
+        if (_strnicmp(path, r.prefix, ROOT_PREFIX_LENGTH) == 0) return r.root;
+    return nullptr;
+}
+
+static bool hasValue(HKEY key, const char* name) {
+    return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+static LONG setString(HKEY key, const char* name, const char* value) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                          static_cast<DWORD>(strlen(value) + 1));
+}
+
+static void closeKey(HKEY key, HKEY root) {
+    if (key != root) RegCloseKey(key);
+}
+
+int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
+    if (!path || strlen(path) >= TEXT_CAPACITY) return 1;
+    if (!defaultValue && lstrcmpiA(path, setup.lastKeyPath) == 0) return 0;
+    HKEY root = rootKeyFromPrefix(path);
+    if (!root) return 1;
+
+    bool log = !(flags & NoLog);
+    bool lastCreated = false;
+    HKEY key = root;
+    char level[TEXT_CAPACITY];
+    char component[TEXT_CAPACITY];
+    size_t length = strlen(path);
+    size_t start = ROOT_PREFIX_LENGTH;
+    for (size_t end = start; end <= length; end++) {
+        if (end < length && path[end] != '\\') continue;
+        size_t n = end - start;
+        if (n) {
+            memcpy(component, path + start, n);
+            component[n] = '\0';
+            HKEY next;
+            DWORD disposition = 0;
+            if (RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+                                &next, &disposition) != ERROR_SUCCESS) {
+                closeKey(key, root);
+                return 1;
+            }
+            closeKey(key, root);
+            key = next;
+            lastCreated = disposition == REG_CREATED_NEW_KEY;
+            if (lastCreated && log) {
+                memcpy(level, path, end);
+                level[end] = '\0';
+                addRecord(&setup.installLog, "CK", level, "c");
+            }
+        }
+        start = end + 1;
+    }
+    copyText(setup.lastKeyPath, path);
+    if (!lastCreated && log) addRecord(&setup.installLog, "CK", path, "e");
+
+    int failed = 0;
+    if (defaultValue) {
+        bool existed = hasValue(key, nullptr);
+        if (existed && (flags & KeepExisting)) {
+            if (log) addRecord(&setup.installLog, "FEU", path, nullptr);
+        } else if (setString(key, nullptr, defaultValue) != ERROR_SUCCESS) {
+            failed = 1;
+        } else if (log) {
+            addRecord(&setup.installLog, "WU", path, existed ? "o" : "c");
+        }
+    }
+    closeKey(key, root);
+    return failed;
+}
+
+int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {
+    if (!valuePath || !value || strlen(value) >= TEXT_CAPACITY) return 1;
+    const char* slash = strrchr(valuePath, '\\');
+    if (!slash || static_cast<size_t>(slash - valuePath) >= TEXT_CAPACITY) return 1;
+    char keyPath[TEXT_CAPACITY];
+    memcpy(keyPath, valuePath, slash - valuePath);
+    keyPath[slash - valuePath] = '\0';
+    const char* name = slash + 1;
+    if (createKeyPath(keyPath, nullptr, flags)) return 1;
+
+    HKEY root = rootKeyFromPrefix(keyPath);
+    HKEY key;
+    if (RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return 1;
+    bool log = !(flags & NoLog);
+    bool existed = hasValue(key, name);
+    if (existed && (flags & KeepExisting)) {
+        RegCloseKey(key);
+        if (log) addRecord(&setup.installLog, "FEV", valuePath, nullptr);
+        return 0;
+    }
+    LONG result = setString(key, name, value);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return 1;
+    if (log) addRecord(&setup.installLog, "WV", valuePath, existed ? "o" : "c");
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Registry keys and string values named by text paths with a five-character root
+// prefix ("HKLM\Software\..."), recorded in the install log.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+// The root key named by the first five characters of path (case ignored), or null.
+HKEY rootKeyFromPrefix(const char* path);
+
+// Opens or creates every level of path; with a defaultValue, sets the key's default
+// value (kept with KeepExisting when one exists). 0 or 1.
+int createKeyPath(const char* path, const char* defaultValue, uint32_t flags);
+
+// valuePath = key path + "\" + value name. Creates the key path, then sets the named
+// string value (kept with KeepExisting when it exists). 0 or 1.
+int setKeyValue(const char* valuePath, const char* value, uint32_t flags);

@@ -1,0 +1,92 @@
+#include "install/shortcuts.h"
+#include "install/contained_path.h"
+#include "install/engine_flags.h"
+#include "install/folder_path.h"
+#include "install/install_worker.h"
+#include "install/entry_text.h"
+#include "app/setup_state.h"
+#include "app/page_protocol.h"
+#include "app/fixed_text.h"
+#include <shlobj.h>
+#include <string.h>
+
+enum { LINK_PREFIX_LENGTH = 6 };
+
+static int saveLink(IShellLinkA* link, const char* shortcutPath, const char* target,
+                    const char* arguments) {
+    WCHAR widePath[ENGINE_PATH_CAPACITY];
+    if (!MultiByteToWideChar(CP_ACP, 0, shortcutPath, -1, widePath, ENGINE_PATH_CAPACITY)) return 1;
+    if (FAILED(link->SetPath(target)) || FAILED(link->SetArguments(arguments)) ||
+        FAILED(link->SetShowCmd(SW_SHOW)))
+        return 1;
+    IPersistFile* file = nullptr;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) return 1;
+    SetFileAttributesA(shortcutPath, FILE_ATTRIBUTE_NORMAL);
+    HRESULT saved = file->Save(widePath, TRUE);
+    file->Release();
+    return FAILED(saved) ? 1 : 0;
+}
+
+int createShortcut(const char* shortcutPath, const char* target, const char* arguments,
+                   uint32_t flags) {
+    const char* slash = strrchr(shortcutPath, '\\');
+    if (slash) {
+        char folder[ENGINE_PATH_CAPACITY];
+        size_t n = static_cast<size_t>(slash - shortcutPath);
+        if (n >= sizeof folder) return 1;
+        memcpy(folder, shortcutPath, n);
+        folder[n] = '\0';
+        if (createFolderPath(folder, 0)) return 1;
+    }
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link))))
+        return 1;
+    int failed = saveLink(link, shortcutPath, target, arguments);
+    link->Release();
+    if (failed) return 1;
+    if (!(flags & NoLog)) addRecord(&setup.installLog, "WL", shortcutPath, "f");
+    return 0;
+}
+
+int makeLinkFromEntry(int32_t index) {
+    const char* name = nullptr;
+    uint32_t size;
+    uint16_t entryFlags;
+    uint64_t fileTime;
+    if (entryInfo(payload, index, &name, &size, &entryFlags, &fileTime) || !name) return 1;
+    const char* base;
+    if (_strnicmp(name, "^PROG\\", LINK_PREFIX_LENGTH) == 0)
+        base = setup.groupFolder;
+    else if (_strnicmp(name, "^DESK\\", LINK_PREFIX_LENGTH) == 0)
+        base = setup.desktopFolder;
+    else
+        return 1;
+    char shortcutPath[ENGINE_PATH_CAPACITY];
+    if (joinContainedPath(shortcutPath, base, name + LINK_PREFIX_LENGTH, ".lnk")) return 1;
+
+    char command[ENGINE_PATH_CAPACITY];
+    if (readEntryText(index, command)) return 1;
+    const char* arguments = "";
+    char* blank = strchr(command, ' ');
+    if (blank) {
+        *blank = '\0';
+        arguments = blank + 1;
+    }
+    char target[ENGINE_PATH_CAPACITY];
+    if (joinContainedPath(target, setup.installFolder, command, nullptr)) return 1;
+    return createShortcut(shortcutPath, target, arguments, 0);
+}
+
+int32_t makeLinks(uint32_t base, uint32_t total) {
+    const char* stageText = propertyText(payload, setup.controlStage, "?MakeLinks");
+    if (!stageText) return ANSWER_DONE;
+    int32_t stage = parseStageNumber(stageText);
+    int32_t count = countEntries(payload, stage);
+    for (int32_t i = 0; i < count; i++) {
+        if (makeLinkFromEntry(nthEntry(payload, stage, i))) return ANSWER_FAILED;
+        setProgress(-1, 0, -1, 0, static_cast<int32_t>(base + i + 1), total);
+        if (setup.abortRequested) return ANSWER_ABORTED;
+    }
+    return ANSWER_DONE;
+}

@@ -1,0 +1,110 @@
+#include "shelltypes/file_types.h"
+#include "shelltypes/shell_keys.h"
+#include "app/setup_state.h"
+#include <stdio.h>
+#include <string.h>
+
+static const char NOTEPAD_COMMAND[] = "notepad.exe \"%1\"";
+
+enum CommandKind { OPEN_MAIN, SCHEDULE_OPEN, SCHEDULE_OPEN_WITH, NOTEPAD };
+
+struct VerbSpec {
+    const char* verb;  // may hold %s for the product name
+    CommandKind command;
+};
+
+struct TypeSpec {
+    const char* extension;
+    const char* className;
+    const char* description;
+    int icon;
+    const char* verbBase;  // null: no removal of older products' verbs
+    VerbSpec verbs[3];
+    int verbCount;
+};
+
+static const VerbSpec OPEN = {"open", OPEN_MAIN};
+static const VerbSpec OPEN_WITH = {"Open with %s", OPEN_MAIN};
+static const VerbSpec EDIT = {"Edit", NOTEPAD};
+
+static const TypeSpec ALBUM_PLAY = {".jov", "JovMedia", "Jov Media File", 1, "Play",
+                                    {{"Play with %s", OPEN_MAIN}}, 1};
+static const TypeSpec TEMPLATE = {".jtm", "Jov_JTM", "Jov Playlist Template", 3, "Open",
+                                  {OPEN, OPEN_WITH, EDIT}, 3};
+static const TypeSpec LIBRARY = {".jml", "Jov_JML", "Jov Media Library", 2, "Open",
+                                 {OPEN, OPEN_WITH}, 2};
+static const TypeSpec ITEM_LIST = {".jil", "Jov_JIL", "Jov Item List", 4, "Open",
+                                   {OPEN, OPEN_WITH}, 2};
+static const TypeSpec FILE_LIST = {".jfl", "Jov_JFL", "Jov File List", 4, "Open",
+                                   {OPEN, OPEN_WITH, EDIT}, 3};
+static const TypeSpec SCHEDULE = {".jsh", "Jov_JSH", "Jov Scheduling Event Table", 5, "Open",
+                                  {{"open", SCHEDULE_OPEN}, {"Open with %s", SCHEDULE_OPEN_WITH}, EDIT}, 3};
+
+static int commandText(CommandKind kind, char (&command)[SHELL_TEXT_CAPACITY]) {
+    switch (kind) {
+    case OPEN_MAIN: return quotedCommand(command, setup.mainProgramPath, " ", "");
+    case SCHEDULE_OPEN: return quotedCommand(command, setup.mainProgramPath, " /SCHEDULE=", "");
+    case SCHEDULE_OPEN_WITH: return quotedCommand(command, setup.mainProgramPath, " /SCHEDULE", "");
+    case NOTEPAD: strcpy(command, NOTEPAD_COMMAND); return 0;
+    }
+    return 1;
+}
+
+// The extension names className: 0 when it did already, 1 when it was set now, -1 on failure.
+static int pointExtensionAt(const char* extension, const char* className) {
+    HKEY key;
+    if (openOrCreateKey(HKEY_CLASSES_ROOT, extension, &key)) return -1;
+    char current[SHELL_TEXT_CAPACITY];
+    int answer = 0;
+    if (readDefaultValue(key, current) || lstrcmpiA(current, className) != 0)
+        answer = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(className),
+                                static_cast<DWORD>(strlen(className) + 1)) == ERROR_SUCCESS ? 1 : -1;
+    RegCloseKey(key);
+    return answer;
+}
+
+static int writeClass(HKEY classKey, const TypeSpec& type) {
+    char icon[SHELL_TEXT_CAPACITY], command[SHELL_TEXT_CAPACITY];
+    int n = snprintf(icon, sizeof icon, "\"%s\",%d", setup.mainProgramPath, type.icon);
+    if (n < 0 || n >= static_cast<int>(sizeof icon)) return 1;
+    if (RegSetValueExA(classKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(type.description),
+                       static_cast<DWORD>(strlen(type.description) + 1)) != ERROR_SUCCESS ||
+        setSubKeyDefault(classKey, "DefaultIcon", icon))
+        return 1;
+    for (int i = 0; i < type.verbCount; i++)
+        if (commandText(type.verbs[i].command, command) ||
+            setVerbCommand(classKey, type.verbs[i].verb, command))
+            return 1;
+    removeOldProductVerbs(classKey, type.verbBase);
+    return 0;
+}
+
+static int registerType(const TypeSpec& type, uint32_t reregister) {
+    int pointed = pointExtensionAt(type.extension, type.className);
+    if (pointed < 0) return 1;
+    if (pointed == 0 && !reregister) return 0;
+    HKEY classKey;
+    if (openOrCreateKey(HKEY_CLASSES_ROOT, type.className, &classKey)) return 1;
+    int failed = writeClass(classKey, type);
+    RegCloseKey(classKey);
+    return failed;
+}
+
+int registerAlbumPlayVerb(uint32_t reregister) { return registerType(ALBUM_PLAY, reregister); }
+int registerTemplateType(uint32_t reregister) { return registerType(TEMPLATE, reregister); }
+int registerLibraryType(uint32_t reregister) { return registerType(LIBRARY, reregister); }
+int registerItemListType(uint32_t reregister) { return registerType(ITEM_LIST, reregister); }
+int registerFileListType(uint32_t reregister) { return registerType(FILE_LIST, reregister); }
+int registerScheduleType(uint32_t reregister) { return registerType(SCHEDULE, reregister); }
+
+void removeOldProductVerbs(HKEY classKey, const char* verbBase) {
+    static const char* const products[] = {"JovDJ", "JovAV Pro", "JovAV Free"};
+    char key[SHELL_TEXT_CAPACITY];
+    for (const char* product : products) {
+        int n = snprintf(key, sizeof key, "shell\\%s with %s\\command", verbBase, product);
+        if (n < 0 || n >= static_cast<int>(sizeof key)) continue;
+        RegDeleteKeyA(classKey, key);
+        key[n - strlen("\\command")] = '\0';
+        RegDeleteKeyA(classKey, key);
+    }
+}

@@ -1,0 +1,26 @@
+// The product's file types and shell verbs under HKEY_CLASSES_ROOT. None of these
+// writes is recorded in the install log. Each writer gives 0, or 1 at the first
+// registry call that failed; with reregister 0 a type already registered is left alone.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+int registerAlbumType(uint32_t reregister);
+int registerAlbumPlayVerb(uint32_t reregister);
+int registerTemplateType(uint32_t reregister);
+int registerLibraryType(uint32_t reregister);
+int registerItemListType(uint32_t reregister);
+int registerFileListType(uint32_t reregister);
+int registerScheduleType(uint32_t reregister);
+
+// The convert verb for ".wav" and ".mp3", through "JovMediaShellEx" or the class the
+// extension already names (which also gains "Play with <product>"). 0 or 1.
+int registerAudioVerbs();
+
+// Deletes the verbs that older products of the maker left on classKey, for the verb
+// base "Play" or "Open". Deletion errors are ignored.
+void removeOldProductVerbs(HKEY classKey, const char* verbBase);
+
+// Writes value as four little-endian bytes (REG_BINARY) named valueName under
+// HKEY_LOCAL_MACHINE\Software\<company>\<product>. 0 or 1.
+int setProductValue(uint32_t value, const char* company, const char* product, const char* valueName);
