@@ -11,9 +11,8 @@
 namespace {
 
 const uint32_t STEP = 65536;
-// Deflate cannot expand a bit of input into more than this many bytes of output
-// (258-byte matches coded in two bits), so a larger unpackedSize is a lie that
-// would only ask for a huge buffer.
+// Deflate cannot expand one byte of input into more than this many bytes of
+// output (258-byte matches coded in two bits each).
 enum { DEFLATE_MAX_RATIO = 1032 };
 
 PayloadArchiveHeader headerOf(const PayloadArchive& a) {
@@ -77,22 +76,27 @@ int pump(RawInflater* z, const unsigned char* input, uint32_t length, int finish
     }
 }
 
+// 1 when the flags are known and the sizes can be true: a stored entry whose
+// sizes differ would copy past its buffer or leave part of it unset, and a
+// deflated one beyond the deflate ratio would only ask for a huge buffer.
+int sizesPossible(const PayloadEntryHeader& e) {
+    if (e.flags == PAYLOAD_FLAG_STORED) return e.storedSize == e.unpackedSize;
+    return e.flags == PAYLOAD_FLAG_DEFLATED &&
+           (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
+}
+
 // Produces an entry's content into out (unpackedSize bytes), or with out null
 // only runs it through scratch (STEP bytes); crc, when given, gets its CRC-32.
 // Answers 1 when the content could be produced and has exactly unpackedSize bytes.
 int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, unsigned char* out,
                    unsigned char* scratch, uint32_t* crc) {
     const unsigned char* data = a.base + e.headerOffset + e.headerLength;
+    if (!sizesPossible(e)) return 0;
     if (e.flags == PAYLOAD_FLAG_STORED) {
-        // A stored entry whose sizes differ would copy past the buffer or leave
-        // part of it unset.
-        if (e.storedSize != e.unpackedSize) return 0;
         if (out) memcpy(out, data, e.storedSize);
         if (crc) *crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), data, e.storedSize);
         return 1;
     }
-    if (e.flags != PAYLOAD_FLAG_DEFLATED) return 0;
-    if ((uint64_t)e.unpackedSize > (uint64_t)e.storedSize * DEFLATE_MAX_RATIO) return 0;
     RawInflater* z = RawInflater::open();
     if (!z) return 0;
     uint32_t produced = 0, consumed = 0;
@@ -218,10 +222,7 @@ unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t*
     if (size) *size = 0;
     if (!recordAt(archive, index, &e)) return nullptr;
     uint32_t extra = (options & READ_APPEND_NUL) ? 1 : 0;
-    if ((uint64_t)e.unpackedSize + extra > (uint64_t)(size_t)-1) return nullptr;
-    if (e.flags == PAYLOAD_FLAG_DEFLATED &&
-        (uint64_t)e.unpackedSize > (uint64_t)e.storedSize * DEFLATE_MAX_RATIO)
-        return nullptr;
+    if (!sizesPossible(e) || (uint64_t)e.unpackedSize + extra > (uint64_t)(size_t)-1) return nullptr;
     size_t bytes = (size_t)e.unpackedSize + extra;
     unsigned char* buffer = (unsigned char*)malloc(bytes ? bytes : 1);
     if (!buffer) return nullptr;
@@ -262,8 +263,9 @@ int32_t parseStageNumber(const char* text) {
     if (*text < '0' || *text > '9') return -1;
     uint32_t value = 0;
     for (; *text >= '0' && *text <= '9'; text++) {
-        value = value * 10 + (uint32_t)(*text - '0');
-        if (value > 0x7FFFFFFF) return -1;  // not a stage number this program can name
+        uint32_t digit = (uint32_t)(*text - '0');
+        if (value > (0x7FFFFFFFu - digit) / 10) return -1;  // not a stage this program can name
+        value = value * 10 + digit;
     }
     return (int32_t)value;
 }

@@ -1,0 +1,33 @@
+// libFuzzer target: an arbitrary block opened, enumerated, read and validated.
+#include <stdint.h>
+#include <string.h>
+#include "payload/payload_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0xFFFFFFFFu) return 0;
+    PayloadArchive archive;
+    if (openArchive(&archive, data, (uint32_t)size)) return 0;
+    int32_t count = countEntries(archive, -1);
+    for (int32_t i = -1; i <= count; i++) {
+        const char* name;
+        uint32_t length;
+        uint16_t flags;
+        uint64_t time;
+        if (entryInfo(archive, i, &name, &length, &flags, &time) == 0) {
+            findEntry(archive, entryStage(archive, i), name);
+            if (const char* text = propertyText(archive, -1, name)) (void)strlen(text);
+        }
+        entryDataInPlace(archive, i, &length);
+        int crcOk;
+        unsigned char* content = readEntry(archive, i, &length, READ_APPEND_NUL, &crcOk);
+        if (content) (void)strlen((const char*)content + length - 1);
+        freeEntryData(content);
+        verifyEntry(archive, i);
+    }
+    countEntries(archive, 10);
+    nthEntry(archive, 21, 0);
+    parseStageNumber(propertyText(archive, 2, "?CopyFirst"));
+    requiredInstallSize(archive, 2);
+    validateArchive(archive, nullptr);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "tests/payload/sample_archive.h"
+#include <gtest/gtest.h>
+
+std::vector<unsigned char> sampleText(size_t length) {
+    static const char words[] = "The licensee may install the software on one computer. ";
+    std::vector<unsigned char> text(length);
+    for (size_t i = 0; i < length; i++) text[i] = (unsigned char)words[(i * 7 / 5) % (sizeof words - 1)];
+    return text;
+}
+
+static PackEntry fileEntry(uint32_t stage, const char* name, std::vector<unsigned char> content,
+                           int mayDeflate) {
+    PackEntry e;
+    e.stage = stage;
+    e.name = name;
+    e.content = std::move(content);
+    e.fileTime = 130000000000000000ull + stage;
+    e.mayDeflate = mayDeflate;
+    return e;
+}
+
+std::vector<PackEntry> sampleEntries() {
+    std::vector<unsigned char> noise(32769);
+    uint32_t x = 12345;
+    for (unsigned char& b : noise) b = (unsigned char)((x = x * 1103515245 + 12345) >> 23);
+    return {
+        textEntry(0, "?Desc", "Jov Demo"),
+        textEntry(0, "?Date", "2007-12-27 build"),
+        textEntry(0, "?WebSite", ""),
+        fileEntry(1, "EULA.txt", sampleText(7381), 1),
+        fileEntry(1, "sig.jov", sampleText(3000), 0),
+        textEntry(2, "?CopyFirst", "10"),
+        textEntry(2, "?CopyLast", "10"),
+        fileEntry(2, "JOV_UI.EXE", sampleText(100000), 1),
+        textEntry(10, "?Mode", "n"),
+        textEntry(10, "?Desc", "copy stage"),
+        fileEntry(10, "empty.txt", {}, 1),
+        fileEntry(10, "one.bin", {0x42}, 1),
+        fileEntry(10, "Help\\exact.txt", sampleText(32768), 1),
+        fileEntry(10, "noise.bin", std::vector<unsigned char>(noise.begin(), noise.end()), 1),
+        textEntry(20, "Help", ""),
+        textEntry(20, "Skins", ""),
+        textEntry(21, "^PROG\\Jov Demo", "jov.exe /tour"),
+        textEntry(21, "^DESK\\Jov Demo", "jov.exe"),
+    };
+}
+
+std::vector<unsigned char> archiveOf(const std::vector<PackEntry>& entries) {
+    std::vector<unsigned char> bytes;
+    std::string error;
+    EXPECT_EQ(0, buildArchive(entries, &bytes, &error)) << error;
+    return bytes;
+}
+
+std::vector<unsigned char> sampleArchive() { return archiveOf(sampleEntries()); }

@@ -1,0 +1,16 @@
+// A small archive shaped like a product's payload, built with the packer's writer.
+#pragma once
+#include <string>
+#include <vector>
+#include "payload/payload_writer.h"
+
+// Entries by stage: 0 product properties; 1 licence text (deflated) and an album
+// (stored); 2 control properties (?CopyFirst = ?CopyLast = 10) and a deflated
+// program; 10 ?Mode and four files of 0, 1, 32768 and 32769 bytes; 20 two
+// folders; 21 two links. The name "?Desc" occurs in stages 0 and 10.
+std::vector<PackEntry> sampleEntries();
+std::vector<unsigned char> sampleArchive();
+// Builds an archive of entries; fails the current test if the writer refuses.
+std::vector<unsigned char> archiveOf(const std::vector<PackEntry>& entries);
+// Compressible text of the given length.
+std::vector<unsigned char> sampleText(size_t length);
