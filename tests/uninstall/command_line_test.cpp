@@ -1,0 +1,85 @@
+// The uninstaller's command line, split the way CommandLineToArgvW splits it.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "uninstall/command_line.h"
+
+namespace {
+
+std::vector<std::string> split(const char* line) {
+    std::vector<std::string> args;
+    const char* cursor = line;
+    char arg[64];
+    int got;
+    for (bool program = true; (got = nextArgument(&cursor, arg, sizeof arg, program)) == 1; program = false)
+        args.push_back(arg);
+    if (got < 0) args.push_back("<too long>");
+    return args;
+}
+
+TEST(CommandLine, SplitsLikeCommandLineToArgvW) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"p a b", {"p", "a", "b"}},
+        {"  p\t a  \t b  ", {"p", "a", "b"}},
+        {"\"C:\\my dir\\p.exe\" \"C:\\a b\\c.jsi\"", {"C:\\my dir\\p.exe", "C:\\a b\\c.jsi"}},
+        // The program name knows no escapes; what follows its closing quote starts the next argument.
+        {"\"C:\\dir\\\"x y", {"C:\\dir\\", "x", "y"}},
+        {"p a\\\\b", {"p", "a\\\\b"}},              // backslashes alone are literal
+        {"p a\\\"b", {"p", "a\"b"}},                // \" is a literal quote
+        {"p a\\\\\\\"b", {"p", "a\\\"b"}},          // \\\" : one backslash, a literal quote
+        {"p \"a\\\\\" b", {"p", "a\\", "b"}},       // \\" : one backslash, the quote closes
+        {"p a\"b c\"d", {"p", "ab cd"}},             // quotes inside an argument
+        {"p \"ab\"\"c d\" e", {"p", "ab\"c", "d e"}},  // "" inside quotes: a quote, and the quotes end
+        {"p \"\"", {"p", ""}},
+        {"p \"unclosed arg", {"p", "unclosed arg"}},
+        {"p", {"p"}},
+        {"", {}},
+        {"p 0123456789012345678901234567890123456789012345678901234567890123", {"p", "<too long>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.args, split(c.line));
+    }
+}
+
+TEST(CommandLine, AcceptsOnlyQuietAndOneLog) {
+    struct Case {
+        const char* line;
+        int result;
+        int quiet;
+        const char* log;
+    } cases[] = {
+        {"\"C:\\windows\\JOV_UI.EXE\" \"C:\\Program Files\\Jov Demo\\JovDemo.jsi\"", 0, 0,
+         "C:\\Program Files\\Jov Demo\\JovDemo.jsi"},
+        {"JOV_UI.EXE /quiet \"C:\\a b\\c.jsi\"", 0, 1, "C:\\a b\\c.jsi"},
+        {"JOV_UI.EXE /QUIET C:\\c.jsi", 0, 1, "C:\\c.jsi"},
+        {"JOV_UI.EXE", 1, 0, ""},
+        {"JOV_UI.EXE /quiet", 1, 0, ""},
+        {"JOV_UI.EXE \"\"", 1, 0, ""},
+        {"JOV_UI.EXE C:\\a.jsi C:\\b.jsi", 1, 0, ""},
+        {"JOV_UI.EXE C:\\a.jsi /quiet", 1, 0, ""},
+        {"JOV_UI.EXE /silent C:\\a.jsi", 1, 0, ""},
+        {"JOV_UI.EXE /quiet /quiet C:\\a.jsi", 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        UninstallArguments args;
+        EXPECT_EQ(c.result, parseUninstallArguments(c.line, &args));
+        EXPECT_EQ(c.quiet, args.quiet);
+        EXPECT_STREQ(c.log, args.logPath);
+    }
+}
+
+TEST(CommandLine, RefusesALogPathLongerThanItsBuffer) {
+    std::string line = "JOV_UI.EXE \"C:\\" + std::string(ARGUMENT_CAPACITY, 'a') + "\"";
+    UninstallArguments args;
+    EXPECT_EQ(1, parseUninstallArguments(line.c_str(), &args));
+    std::string fits = "JOV_UI.EXE \"C:\\" + std::string(ARGUMENT_CAPACITY - 4, 'a') + "\"";
+    EXPECT_EQ(0, parseUninstallArguments(fits.c_str(), &args));
+    EXPECT_EQ(ARGUMENT_CAPACITY - 1, strlen(args.logPath));
+}
+
+}  // namespace

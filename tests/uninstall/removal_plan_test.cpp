@@ -1,0 +1,236 @@
+// What the uninstaller decides to undo from a log: reverse order, the log before its
+// folder, and the trust rules that keep an edited log from reaching anything else.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "log_fixture.h"
+#include "app/fixed_text.h"
+#include "uninstall/removal_plan.h"
+
+namespace {
+
+const std::string I = "C:\\Program Files\\Jov Demo";
+const std::string P = "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+const std::string CP = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+const std::string D = "C:\\users\\root\\Desktop";
+const std::string CD = "C:\\users\\Public\\Desktop";
+const std::string UK = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Jov Demo";
+const std::string AK = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovDemo.exe";
+const std::string PK = "HKLM\\Software\\Jov\\Jov Demo\\1.2.3";
+
+RemovalContext machine() {
+    RemovalContext c;
+    copyText(c.logPath, (I + "\\JovDemo.jsi").c_str());
+    copyText(c.programsFolders[0], P.c_str());
+    copyText(c.programsFolders[1], CP.c_str());
+    copyText(c.desktopFolders[0], D.c_str());
+    copyText(c.desktopFolders[1], CD.c_str());
+    copyText(c.selfPath, "C:\\windows\\JOV_UI.EXE");
+    return c;
+}
+
+// The plan as lines: "file P", "value KEY|NAME", "left REASON KIND=VALUE", ...
+std::vector<std::string> plan(const std::vector<FixtureRecord>& records, const RemovalContext& context = machine()) {
+    static const char* const actions[] = {"file", "link", "folder", "value", "key", "log"};
+    static const char* const reasons[] = {"outside", "not-link", "key-not-created", "bad-path", "unknown", "self"};
+    LogRecords log = parsedLog(records);
+    RemovalPlan removal;
+    EXPECT_EQ(0, planRemoval(log, context, &removal));
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < removal.stepCount; i++) {
+        const RemovalStep& s = removal.steps[i];
+        std::string line = std::string(actions[s.action]) + " " + s.path;
+        if (s.action == RemoveValue) line += std::string("|") + s.valueName;
+        lines.push_back(line);
+    }
+    for (uint32_t i = 0; i < removal.leftAloneCount; i++) {
+        const LeftAloneRecord& l = removal.leftAlone[i];
+        lines.push_back(std::string("left ") + reasons[l.reason] + " " + l.record.kind + "=" + l.record.value);
+    }
+    freeRemovalPlan(&removal);
+    freeLogRecords(&log);
+    return lines;
+}
+
+const std::string logLine = "log " + I + "\\JovDemo.jsi";
+
+TEST(RemovalPlan, FirstInstallIsUndoneInReverseWithTheLogBeforeItsFolder) {
+    std::vector<FixtureRecord> log = {
+        {"CD", I, "c"},
+        {"WF", I + "\\JovDemo.exe", "c"},
+        {"CD", I + "\\Templates", "c"},
+        {"WF", I + "\\Templates\\a.jtm", "c"},
+        {"CD", P + "\\Jov Demo", "c"},
+        {"WL", P + "\\Jov Demo\\Jov Demo.lnk", "f"},
+        {"CD", D, "e"},
+        {"WL", D + "\\Jov Playlist Templates.lnk", "f"},
+        {"CK", "HKLM\\Software\\Jov", "c"},
+        {"CK", "HKLM\\Software\\Jov\\Jov Demo", "c"},
+        {"CK", PK, "c"},
+        {"CK", AK, "c"},
+        {"WU", AK, "c"},
+        {"WV", AK + "\\path", "c"},
+        {"CK", UK, "c"},
+        {"WV", UK + "\\DisplayName", "c"},
+        {"WV", UK + "\\UninstallString", "c"},
+    };
+    std::vector<std::string> expected = {
+        "value " + UK + "|UninstallString",
+        "value " + UK + "|DisplayName",
+        "key " + UK,
+        "value " + AK + "|path",
+        "value " + AK + "|",
+        "key " + AK,
+        "key " + PK,
+        "key HKLM\\Software\\Jov\\Jov Demo",
+        "key HKLM\\Software\\Jov",
+        "link " + D + "\\Jov Playlist Templates.lnk",
+        "link " + P + "\\Jov Demo\\Jov Demo.lnk",
+        "folder " + P + "\\Jov Demo",
+        "file " + I + "\\Templates\\a.jtm",
+        "folder " + I + "\\Templates",
+        "file " + I + "\\JovDemo.exe",
+        logLine,
+        "folder " + I,
+    };
+    EXPECT_EQ(expected, plan(log));
+}
+
+// A second install over the first logs everything as existing or replaced; the
+// product's own keys, folders and group are still its own.
+TEST(RemovalPlan, SecondInstallOverTheFirstStillRemovesTheProduct) {
+    std::vector<FixtureRecord> log = {
+        {"CD", I + "\\", "e"},
+        {"WF", I + "\\JovDemo.exe", "r"},
+        {"FNF", I + "\\readme.txt", nullptr},
+        {"CD", I + "\\Templates\\", "e"},
+        {"WF", I + "\\Templates\\a.jtm", "o"},
+        {"CD", P + "\\Jov Demo", "e"},
+        {"WL", P + "\\Jov Demo\\Jov Demo.lnk", "f"},
+        {"CD", D, "e"},
+        {"WL", D + "\\Jov Playlist Templates.lnk", "f"},
+        {"CK", PK, "e"},
+        {"CK", AK, "e"},
+        {"WU", AK, "o"},
+        {"WV", AK + "\\path", "o"},
+        {"CK", UK, "e"},
+        {"WV", UK + "\\DisplayName", "o"},
+        {"WV", UK + "\\UninstallString", "o"},
+    };
+    std::vector<std::string> expected = {
+        "value " + UK + "|UninstallString",
+        "value " + UK + "|DisplayName",
+        "key " + UK,
+        "value " + AK + "|path",
+        "value " + AK + "|",
+        "key " + AK,
+        "key " + PK,
+        "link " + D + "\\Jov Playlist Templates.lnk",
+        "link " + P + "\\Jov Demo\\Jov Demo.lnk",
+        "folder " + P + "\\Jov Demo",
+        "file " + I + "\\Templates\\a.jtm",
+        "folder " + I + "\\Templates\\",
+        "file " + I + "\\JovDemo.exe",
+        logLine,
+        "folder " + I + "\\",
+    };
+    EXPECT_EQ(expected, plan(log));
+}
+
+// One record at a time (with what it needs before it): what is planned, what is
+// kept silently by rule, and what is left alone and reported.
+TEST(RemovalPlan, TrustRulesDecideEachRecord) {
+    const std::string HC = "HKCU\\Software\\JovTest";
+    struct Case {
+        const char* what;
+        std::vector<FixtureRecord> records;
+        std::vector<std::string> expected;  // without the final log step
+    } cases[] = {
+        {"file below the log's folder, any case", {{"WF", "c:\\program files\\JOV DEMO\\a.txt", "u"}},
+         {"file c:\\program files\\JOV DEMO\\a.txt"}},
+        {"file in a folder that only starts like it", {{"WF", I + " Evil\\a.txt", "c"}},
+         {"left outside WF=" + I + " Evil\\a.txt"}},
+        {"file in the Windows folder", {{"WF", "C:\\windows\\system32\\x.dll", "c"}},
+         {"left outside WF=C:\\windows\\system32\\x.dll"}},
+        {"file reached through ..", {{"WF", I + "\\..\\x.txt", "c"}}, {"left bad-path WF=" + I + "\\..\\x.txt"}},
+        {"file reached through '.. '", {{"WF", I + "\\.. \\x.txt", "c"}}, {"left bad-path WF=" + I + "\\.. \\x.txt"}},
+        {"file with a forward slash", {{"WF", I + "/../x.txt", "c"}}, {"left bad-path WF=" + I + "/../x.txt"}},
+        {"network file", {{"WF", "\\\\server\\share\\x", "c"}}, {"left bad-path WF=\\\\server\\share\\x"}},
+        {"stream of the folder", {{"WF", I + "\\a:b", "c"}}, {"left bad-path WF=" + I + "\\a:b"}},
+        {"file with an unknown detail", {{"WF", I + "\\a", "z"}}, {"left unknown WF=" + I + "\\a"}},
+        {"kept files stay silently", {{"FNF", I + "\\a", nullptr}, {"FEF", I + "\\b", nullptr}}, {}},
+        {"the log named as a file", {{"WF", I + "\\JovDemo.jsi", "c"}}, {}},
+        {"unknown kind", {{"RUN", "C:\\x.exe", nullptr}}, {"left unknown RUN=C:\\x.exe"}},
+        {"shortcut on the all-users desktop", {{"WL", CD + "\\x.lnk", "f"}}, {"link " + CD + "\\x.lnk"}},
+        {"shortcut that is no .lnk", {{"WL", D + "\\x.exe", "f"}}, {"left not-link WL=" + D + "\\x.exe"}},
+        {"shortcut outside", {{"WL", "C:\\x.lnk", "f"}}, {"left outside WL=C:\\x.lnk"}},
+        {"the desktop itself", {{"CD", D, "c"}}, {"left outside CD=" + D}},
+        {"created folder outside", {{"CD", "C:\\Jov", "c"}}, {"left outside CD=C:\\Jov"}},
+        {"existing folder outside", {{"CD", "C:\\Program Files", "e"}}, {}},
+        {"existing Start-menu folder without our shortcut", {{"CD", CP + "\\Jov", "e"}}, {}},
+        {"created Start-menu folder", {{"CD", CP + "\\Jov", "c"}}, {"folder " + CP + "\\Jov"}},
+        {"created key", {{"CK", HC, "c"}}, {"key " + HC}},
+        {"existing key", {{"CK", HC, "e"}}, {}},
+        {"existing key of another product", {{"CK", "HKLM\\Software\\Other\\Jov Demo\\1.2.3\\Sub", "e"}}, {}},
+        {"key with no known root", {{"CK", "HKXX\\Software", "c"}}, {"left bad-path CK=HKXX\\Software"}},
+        {"key with an empty level", {{"CK", "HKCU\\Software\\\\x", "c"}}, {"left bad-path CK=HKCU\\Software\\\\x"}},
+        {"value in a created key", {{"CK", HC, "c"}, {"WV", HC + "\\Sub\\v", "c"}},
+         {"value " + HC + "\\Sub|v", "key " + HC}},
+        {"value in a key the install did not create", {{"CK", HC, "e"}, {"WV", HC + "\\v", "c"}},
+         {"left key-not-created WV=" + HC + "\\v"}},
+        {"value in a key that only starts like a created one", {{"CK", HC, "c"}, {"WV", HC + "2\\v", "c"}},
+         {"key " + HC, "left key-not-created WV=" + HC + "2\\v"}},
+        {"default value in a created key", {{"CK", HC, "c"}, {"WU", HC, "c"}}, {"value " + HC + "|", "key " + HC}},
+        {"replaced value outside the registration", {{"CK", HC, "c"}, {"WV", HC + "\\v", "o"}}, {"key " + HC}},
+        {"kept values stay silently", {{"FEV", UK + "\\v", nullptr}, {"FEU", UK, nullptr}}, {}},
+        {"App Paths of a program next to the log", {{"WF", I + "\\JovDemo.exe", "r"}, {"CK", AK, "e"}, {"WU", AK, "o"}},
+         {"value " + AK + "|", "key " + AK, "file " + I + "\\JovDemo.exe"}},
+        {"App Paths of a program the log does not install",
+         {{"CK", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovDemo.exe", "e"}}, {}},
+        {"App Paths of another installed program",
+         {{"WF", I + "\\notepad.exe", "c"}, {"CK", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\notepad.exe", "e"}},
+         {"file " + I + "\\notepad.exe"}},
+        {"uninstall key of another product", {{"CK", UK + "2", "e"}, {"WV", UK + "2\\DisplayName", "o"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> got = plan(c.records);
+        ASSERT_FALSE(got.empty());
+        auto log = std::find(got.begin(), got.end(), logLine);
+        ASSERT_NE(got.end(), log);
+        got.erase(log);
+        EXPECT_EQ(c.expected, got);
+    }
+}
+
+// A folder or key named twice is removed once, where its first record says: only
+// then is everything inside it gone.
+TEST(RemovalPlan, FolderNamedTwiceIsRemovedAtItsFirstRecord) {
+    std::vector<FixtureRecord> log = {
+        {"CD", I, "c"},
+        {"WF", I + "\\a", "c"},
+        {"CD", I + "\\Sub", "c"},
+        {"WF", I + "\\Sub\\b", "c"},
+        {"CD", I + "\\", "e"},
+        {"WF", I + "\\c", "c"},
+    };
+    std::vector<std::string> expected = {
+        "file " + I + "\\c", "file " + I + "\\Sub\\b", "folder " + I + "\\Sub", "file " + I + "\\a", logLine,
+        "folder " + I,
+    };
+    EXPECT_EQ(expected, plan(log));
+}
+
+TEST(RemovalPlan, UninstallerAndUntrustedLogFolderAreNeverTouched) {
+    RemovalContext context = machine();
+    copyText(context.selfPath, (I + "\\JOV_UI.EXE").c_str());
+    EXPECT_EQ((std::vector<std::string>{logLine, "left self WF=" + I + "\\jov_ui.exe"}),
+              plan({{"WF", I + "\\jov_ui.exe", "c"}}, context));
+
+    // A log reached by a network path trusts no folder of its own.
+    copyText(context.logPath, "\\\\server\\share\\JovDemo.jsi");
+    EXPECT_EQ((std::vector<std::string>{"log \\\\server\\share\\JovDemo.jsi", "left outside WF=" + I + "\\a"}),
+              plan({{"WF", I + "\\a", "c"}}, context));
+}
+
+}  // namespace
