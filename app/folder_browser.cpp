@@ -1,0 +1,294 @@
+#include "app/folder_browser.h"
+#include "app/display_path.h"
+#include "app/fixed_text.h"
+#include "app/pages.h"
+#include "app/path_text.h"
+#include "app/setup_state.h"
+#include "app/setup_texts.h"
+#include "resources/setup_ids.h"
+#include <commctrl.h>
+#include <string.h>
+
+enum { IMAGE_FOLDER = 0, IMAGE_DRIVE = 1, NAME_CAPACITY = TEXT_CAPACITY + 1 };
+
+struct BrowserState {
+    char selectedPath[TEXT_CAPACITY];
+    char listFolder[TEXT_CAPACITY];
+    char displayText[TEXT_CAPACITY];
+    char browseRoot[TEXT_CAPACITY];
+    char displayPrefix[TEXT_CAPACITY];
+    char separator[TEXT_CAPACITY];
+    char browseTitle[TEXT_CAPACITY];
+    int drivesOffered;  // only in file-system mode, below an empty root
+};
+
+static BrowserState browser;
+static HIMAGELIST images;
+
+static const char newFolderCaption[] = "Create New Folder";
+
+void loadBrowserImages() {
+    images = ImageList_LoadImageA(setup.instance, MAKEINTRESOURCEA(IDB_BROWSER_IMAGES), 16, 0,
+                                  CLR_NONE, IMAGE_BITMAP, 0);
+}
+
+static HWND listOf(HWND dialog) { return GetDlgItem(dialog, IDC_BROWSER_LIST); }
+
+static void showSelection(HWND dialog) {
+    displayPath(browser.displayPrefix, browser.displayText, sizeof browser.displayText,
+                browser.browseRoot, browser.separator, browser.selectedPath);
+    SetDlgItemTextA(dialog, IDC_BROWSER_PATH, browser.displayText);
+}
+
+static int addItem(HWND list, const char* text, int image) {
+    LVITEMA item;
+    ZeroMemory(&item, sizeof item);
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = ListView_GetItemCount(list);
+    item.pszText = const_cast<char*>(text);
+    item.iImage = image;
+    return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+static void itemText(HWND list, int index, char* text, int capacity) {
+    LVITEMA item;
+    ZeroMemory(&item, sizeof item);
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = capacity;
+    text[0] = '\0';
+    SendMessageA(list, LVM_GETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item));
+}
+
+static bool isFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+static void fillList(HWND dialog) {
+    HWND list = listOf(dialog);
+    ListView_DeleteAllItems(list);
+    if (!browser.listFolder[0]) {
+        char root[] = "A:\\";
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            root[0] = letter;
+            if (GetDriveTypeA(root) != DRIVE_FIXED) continue;
+            char drive[3] = {letter, ':', '\0'};
+            addItem(list, drive, IMAGE_DRIVE);
+        }
+        return;
+    }
+    char pattern[TEXT_CAPACITY + 2];
+    copyText(pattern, sizeof pattern, browser.listFolder);
+    addBackslash(pattern, sizeof pattern);
+    appendText(pattern, sizeof pattern, "*");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
+        if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
+        addItem(list, found.cFileName, IMAGE_FOLDER);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+static int selectedItem(HWND dialog) {
+    return ListView_GetNextItem(listOf(dialog), -1, LVNI_SELECTED);
+}
+
+static void selectItem(HWND dialog, int index) {
+    HWND list = listOf(dialog);
+    ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list, index, FALSE);
+}
+
+// Selects the item named by the part of selectedPath after listFolder, if any.
+static void preselect(HWND dialog) {
+    size_t n = strlen(browser.listFolder);
+    if (n > 0 && browser.selectedPath[n - 1] != '\\') ++n;
+    if (n > strlen(browser.selectedPath)) return;
+    const char* name = browser.selectedPath + n;
+    size_t length = strlen(name);
+    bool slash = length > 0 && name[length - 1] == '\\';
+    HWND list = listOf(dialog);
+    int count = ListView_GetItemCount(list);
+    for (int i = 0; i < count; ++i) {
+        char text[NAME_CAPACITY + 1];
+        itemText(list, i, text, NAME_CAPACITY);
+        if (slash) appendText(text, sizeof text, "\\");
+        if (lstrcmpiA(text, name) == 0) {
+            selectItem(dialog, i);
+            SetFocus(list);
+            return;
+        }
+    }
+}
+
+static void initialise(HWND dialog) {
+    centreOnWorkArea(dialog);
+    if (!browser.drivesOffered) ShowWindow(GetDlgItem(dialog, IDC_BROWSER_DRIVES), SW_HIDE);
+    SetWindowTextA(dialog, browser.browseTitle);
+    showSelection(dialog);
+    HWND list = listOf(dialog);
+    ListView_SetImageList(list, images, LVSIL_SMALL);
+    RECT client;
+    GetClientRect(list, &client);
+    LVCOLUMNA column;
+    ZeroMemory(&column, sizeof column);
+    column.mask = LVCF_WIDTH;
+    column.cx = client.right - 20;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    copyText(browser.listFolder, browser.selectedPath);
+    while (browser.listFolder[0]) {
+        removeLastComponent(browser.listFolder);
+        if (browser.listFolder[0] && isFolder(browser.listFolder)) break;
+    }
+    fillList(dialog);
+    preselect(dialog);
+}
+
+// selectedPath becomes listFolder plus the selected item, if one is selected.
+static void takeSelection(HWND dialog) {
+    copyText(browser.selectedPath, browser.listFolder);
+    int index = selectedItem(dialog);
+    if (index >= 0) {
+        char text[NAME_CAPACITY];
+        itemText(listOf(dialog), index, text, sizeof text);
+        char path[TEXT_CAPACITY];
+        copyText(path, browser.selectedPath);
+        if ((!path[0] || addBackslash(path) == 0) && appendText(path, text) == 0)
+            copyText(browser.selectedPath, path);
+    }
+    showSelection(dialog);
+}
+
+static void descend(HWND dialog) {
+    int index = selectedItem(dialog);
+    if (index < 0) return;
+    char text[NAME_CAPACITY];
+    itemText(listOf(dialog), index, text, sizeof text);
+    char path[TEXT_CAPACITY];
+    copyText(path, browser.listFolder);
+    if ((path[0] && addBackslash(path)) || appendText(path, text)) return;  // too long to enter
+    copyText(browser.listFolder, path);
+    copyText(browser.selectedPath, path);
+    showSelection(dialog);
+    fillList(dialog);
+}
+
+static void goUp(HWND dialog) {
+    if (strlen(browser.listFolder) <= strlen(browser.browseRoot) + 1) return;
+    removeLastComponent(browser.listFolder);
+    copyText(browser.selectedPath, browser.listFolder);
+    showSelection(dialog);
+    fillList(dialog);
+}
+
+static void showDrives(HWND dialog) {
+    if (!browser.drivesOffered) return;
+    browser.listFolder[0] = '\0';
+    fillList(dialog);
+    browser.selectedPath[0] = '\0';
+    showSelection(dialog);
+}
+
+static void newFolder(HWND dialog) {
+    if (!browser.listFolder[0]) {
+        MessageBoxA(dialog, "You must select a drive first!", newFolderCaption,
+                    MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    char parent[TEXT_CAPACITY];
+    copyText(parent, browser.listFolder);
+    if (addBackslash(parent)) return;
+    char name[NAME_CAPACITY];
+    if (!askNewFolderName(name, sizeof name, dialog)) return;
+    char path[TEXT_CAPACITY];
+    // A name that would not fit the path is refused like a folder that cannot be made.
+    if (joinText(path, sizeof path, parent, name) || !CreateDirectoryA(path, nullptr)) {
+        MessageBoxA(dialog, "There was an error creating the folder!", newFolderCaption,
+                    MB_OK | MB_ICONSTOP);
+        return;
+    }
+    int index = addItem(listOf(dialog), name, IMAGE_FOLDER);
+    if (index >= 0) selectItem(dialog, index);
+    copyText(browser.selectedPath, path);
+    showSelection(dialog);
+}
+
+static INT_PTR CALLBACK browserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: initialise(dialog); return FALSE;  // focus may be on the list
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom != IDC_BROWSER_LIST) return FALSE;
+        if (header->code == NM_CLICK) takeSelection(dialog);
+        if (header->code == LVN_ITEMCHANGED &&
+            (reinterpret_cast<const NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE))
+            takeSelection(dialog);
+        if (header->code == NM_DBLCLK) descend(dialog);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        switch (LOWORD(wParam)) {
+        case IDC_BROWSER_UP: goUp(dialog); return TRUE;
+        case IDC_BROWSER_NEW: newFolder(dialog); return TRUE;
+        case IDC_BROWSER_DRIVES: showDrives(dialog); return TRUE;
+        case IDOK: EndDialog(dialog, 1); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+int browseForFolder(const char* root, const char* prefix, const char* separator, char* path,
+                    HWND owner, const char* title, int drivesAllowed) {
+    browser.drivesOffered = drivesAllowed && !root[0];
+    copyTextCut(browser.browseRoot, root);
+    copyTextCut(browser.displayPrefix, prefix);
+    copyTextCut(browser.separator, separator);
+    copyTextCut(browser.browseTitle, title);
+    copyTextCut(browser.selectedPath, path);
+    INT_PTR result = DialogBoxParamA(setup.instance, MAKEINTRESOURCEA(IDD_BROWSER), owner,
+                                     browserProc, 0);
+    if (result != 1) return 0;
+    copyTextCut(path, TEXT_CAPACITY, browser.selectedPath);
+    return 1;
+}
+
+struct NameRequest {
+    char* name;
+    int capacity;
+};
+
+static INT_PTR CALLBACK newFolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        centreOnWorkArea(dialog);
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        SendDlgItemMessageA(dialog, IDC_NEW_FOLDER_NAME, EM_LIMITTEXT, TEXT_CAPACITY, 0);
+        return TRUE;
+    }
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
+    if (LOWORD(wParam) == IDOK) {
+        NameRequest* request = reinterpret_cast<NameRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        GetDlgItemTextA(dialog, IDC_NEW_FOLDER_NAME, request->name, request->capacity);
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int askNewFolderName(char* name, int capacity, HWND owner) {
+    NameRequest request = {name, capacity};
+    name[0] = '\0';
+    return DialogBoxParamA(setup.instance, MAKEINTRESOURCEA(IDD_NEW_FOLDER), owner, newFolderProc,
+                           reinterpret_cast<LPARAM>(&request)) == 1;
+}

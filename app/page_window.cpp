@@ -1,0 +1,89 @@
+#include "app/page_protocol.h"
+#include "app/pages.h"
+#include "app/setup_state.h"
+#include "app/slide_geometry.h"
+#include "resources/setup_ids.h"
+
+enum { SLIDE_PAUSE_MS = 20 };
+
+// Keeps painting and posted messages flowing while a page moves.
+static void pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the main loop
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+static void movePage(HWND page, int x, int y) {
+    SetWindowPos(page, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
+    Sleep(SLIDE_PAUSE_MS);
+}
+
+static PagePlace pagePlace(HWND page, int* width) {
+    RECT r;
+    GetWindowRect(page, &r);
+    *width = r.right - r.left;
+    const RECT& a = setup.workArea;
+    return centredPlace(a.left, a.top, a.right, a.bottom, *width, r.bottom - r.top);
+}
+
+void centreOnWorkArea(HWND dialog) {
+    int width;
+    PagePlace p = pagePlace(dialog, &width);
+    SetWindowPos(dialog, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void slidePageIn(HWND page, int direction) {
+    int width, showX;
+    PagePlace p = pagePlace(page, &width);
+    Slide slide = slideIn(direction, p.x, width, setup.workArea.right, &showX);
+    if (direction != SLIDE_NONE) {
+        SetWindowPos(page, HWND_TOP, showX, p.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        int x;
+        while (nextSlidePosition(&slide, &x)) movePage(page, x, p.y);
+    }
+    SetWindowPos(page, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+int32_t presentPage(HWND page, int direction) {
+    if (!page) return ANSWER_LEAVE;
+    slidePageIn(page, direction);
+    setup.pageActive = 1;
+    return ANSWER_STAY;
+}
+
+HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* text) {
+    HWND page = CreateDialogParamA(setup.instance, MAKEINTRESOURCEA(dialogId), setup.mainWindow,
+                                   procedure, 0);
+    setup.pageWindow = page;
+    if (!page) return nullptr;
+    SetWindowTextA(page, title ? title : setup.caption);
+    SetDlgItemTextA(page, IDC_PAGE_TEXT, text);
+    return page;
+}
+
+void postButton(int code) {
+    if (setup.pageActive == 1) PostMessageA(setup.mainWindow, WM_SETUP_BUTTON, 0, code);
+}
+
+int32_t closePage(int direction) {
+    setup.pageActive = 0;
+    HWND page = setup.pageWindow;
+    if (page && direction != SLIDE_NONE) {
+        RECT r;
+        GetWindowRect(page, &r);
+        Slide slide = slideOut(direction, r.left, r.right - r.left, setup.workArea.left,
+                               setup.workArea.right);
+        int x;
+        while (nextSlidePosition(&slide, &x)) movePage(page, x, r.top);
+    }
+    if (page) DestroyWindow(page);
+    setup.pageWindow = nullptr;
+    return ANSWER_STAY;
+}

@@ -1,0 +1,27 @@
+// The wizard pages the product script opens and closes. Every operation runs on the
+// user-interface thread, returns once the page has slid in or out, and answers -2.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+enum { SLIDE_FROM_LEFT = 1, SLIDE_FROM_RIGHT = -1, SLIDE_NONE = 0 };
+enum { REQUIRED_SIZE_COMPUTE = 0xFFFFFFFFu };
+
+int32_t openWelcomePage(int direction, const char* title, const char* text);
+int32_t openLicencePage(int direction, const char* title, const char* heading,
+                        const char* licence);
+int32_t openLocationsPage(int direction, const char* title, const char* text,
+                          uint32_t requiredSize);
+int32_t openProgressPage(int direction, const char* title, const char* text);
+int32_t openFinishPage(int direction, const char* title, const char* text, const char* label,
+                       int checked);
+int32_t closePage(int direction);
+
+// Shared by the page procedures: create a page, slide it in, report a button.
+HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* text);
+void slidePageIn(HWND page, int direction);
+// Slides the page in and lets it report buttons: -2, or 0 when there is no page.
+int32_t presentPage(HWND page, int direction);
+void postButton(int code);
+// Moves a dialog to the centre of the work area.
+void centreOnWorkArea(HWND dialog);

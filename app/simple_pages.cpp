@@ -1,0 +1,91 @@
+// The welcome, licence and finish pages: text, buttons and nothing else.
+#include "app/page_protocol.h"
+#include "app/pages.h"
+#include "app/setup_state.h"
+#include "resources/setup_ids.h"
+#include <stdio.h>
+
+enum { SETUP_VERSION_MAJOR = 1, SETUP_VERSION_MINOR = 4 };
+
+// Pressed buttons as codes; -1 for a control that reports nothing.
+struct ButtonCode {
+    int control;
+    int code;
+};
+
+static INT_PTR reportButton(WPARAM wParam, const ButtonCode* codes, int count) {
+    if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+    for (int i = 0; i < count; ++i) {
+        if (codes[i].control == LOWORD(wParam)) {
+            postButton(codes[i].code);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// The close box and Escape arrive as IDCANCEL: both leave the setup.
+static const ButtonCode welcomeButtons[] = {
+    {IDC_SECOND_BUTTON, BUTTON_LEAVE}, {IDC_FIRST_BUTTON, BUTTON_FORWARD}, {IDCANCEL, BUTTON_LEAVE}};
+static const ButtonCode licenceButtons[] = {{IDC_SECOND_BUTTON, BUTTON_BACK},
+                                            {IDC_FIRST_BUTTON, BUTTON_FORWARD},
+                                            {IDC_LICENCE_EXIT, BUTTON_LEAVE},
+                                            {IDCANCEL, BUTTON_LEAVE}};
+
+static INT_PTR CALLBACK welcomeProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND) return reportButton(wParam, welcomeButtons, 3);
+    return FALSE;
+}
+
+static INT_PTR CALLBACK licenceProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND) return reportButton(wParam, licenceButtons, 4);
+    return FALSE;
+}
+
+static INT_PTR CALLBACK finishProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
+    if (LOWORD(wParam) == IDOK) {
+        bool checked = IsDlgButtonChecked(page, IDC_LAUNCH_CHECK) == BST_CHECKED;
+        postButton(checked ? BUTTON_FORWARD : BUTTON_LEAVE);
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+        postButton(BUTTON_LEAVE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int32_t openWelcomePage(int direction, const char* title, const char* text) {
+    HWND page = createPage(IDD_WELCOME, welcomeProc, title, text);
+    if (page) {
+        char version[32];
+        snprintf(version, sizeof version, "JovSetup %u.%u", SETUP_VERSION_MAJOR, SETUP_VERSION_MINOR);
+        SetDlgItemTextA(page, IDC_SETUP_VERSION, version);
+    }
+    return presentPage(page, direction);
+}
+
+int32_t openLicencePage(int direction, const char* title, const char* heading,
+                        const char* licence) {
+    HWND page = createPage(IDD_LICENCE, licenceProc, title, heading);
+    if (page) SetDlgItemTextA(page, IDC_LICENCE_TEXT, licence);
+    return presentPage(page, direction);
+}
+
+int32_t openFinishPage(int direction, const char* title, const char* text, const char* label,
+                       int checked) {
+    HWND page = createPage(IDD_FINISH, finishProc, title, text);
+    if (page) {
+        if (label) {
+            SetDlgItemTextA(page, IDC_LAUNCH_CHECK, label);
+            CheckDlgButton(page, IDC_LAUNCH_CHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+        } else {
+            ShowWindow(GetDlgItem(page, IDC_LAUNCH_CHECK), SW_HIDE);
+        }
+    }
+    return presentPage(page, direction);
+}
