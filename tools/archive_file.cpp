@@ -1,7 +1,10 @@
 #include "tools/archive_file.h"
+#include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
-#include <fstream>
-#include <iterator>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* archiveFaultText(int fault) {
     switch (fault) {
@@ -15,23 +18,44 @@ const char* archiveFaultText(int fault) {
     }
 }
 
-int loadArchiveFile(const char* command, const char* path, std::vector<unsigned char>* bytes,
-                    PayloadArchive* archive) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) {
+int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
+    file->bytes = nullptr;
+    file->size = 0;
+    int fd = open(path, O_RDONLY);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) close(fd);
         fprintf(stderr, "jov %s: cannot read %s\n", command, path);
         return 1;
     }
-    if (bytes->size() > 0xFFFFFFFFu) {
+    if ((uint64_t)info.st_size > 0xFFFFFFFFu) {
+        close(fd);
         fprintf(stderr, "jov %s: %s is larger than 4 GB\n", command, path);
         return 1;
     }
-    openArchive(archive, bytes->data(), (uint32_t)bytes->size());
-    int fault = archiveLayoutFault(bytes->data(), (uint32_t)bytes->size());
+    file->size = (size_t)info.st_size;
+    if (file->size) {
+        void* map = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map == MAP_FAILED) {
+            close(fd);
+            fprintf(stderr, "jov %s: cannot read %s\n", command, path);
+            return 1;
+        }
+        file->bytes = (const unsigned char*)map;
+    }
+    close(fd);
+    openArchive(&file->archive, file->bytes, (uint32_t)file->size);
+    int fault = archiveLayoutFault(file->bytes, (uint32_t)file->size);
     if (fault) {
         fprintf(stderr, "jov %s: %s: %s\n", command, path, archiveFaultText(fault));
+        closeArchiveFile(file);
         return 1;
     }
     return 0;
+}
+
+void closeArchiveFile(ArchiveFile* file) {
+    if (file->bytes) munmap((void*)file->bytes, file->size);
+    file->bytes = nullptr;
+    file->size = 0;
 }

@@ -1,11 +1,18 @@
-// Loading an archive file for the archive subcommands.
+// An archive file mapped read-only for the archive subcommands, as the setup
+// program maps its resource.
 #pragma once
-#include <vector>
+#include <stddef.h>
 #include "payload/payload_reader.h"
 
-// Reads path whole into bytes and opens it as archive. 0 on success; 1 after
-// printing "jov COMMAND: ..." to stderr (unreadable, not an archive, bad layout).
-int loadArchiveFile(const char* command, const char* path, std::vector<unsigned char>* bytes,
-                    PayloadArchive* archive);
+struct ArchiveFile {
+    const unsigned char* bytes;  // null for an empty file
+    size_t size;
+    PayloadArchive archive;
+};
+
+// Maps path and opens it as file->archive. 0 on success; 1 after printing
+// "jov COMMAND: ..." to stderr (unreadable, not an archive, bad layout).
+int loadArchiveFile(const char* command, const char* path, ArchiveFile* file);
+void closeArchiveFile(ArchiveFile* file);
 // The text naming an ArchiveFault.
 const char* archiveFaultText(int fault);

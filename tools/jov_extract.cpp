@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <vector>
 #include "payload/entry_name.h"
 #include "payload/file_time.h"
 #include "payload/payload_format.h"
@@ -79,9 +80,9 @@ int runExtract(int argc, char** argv) {
         fprintf(stderr, "usage: jov extract ARCHIVE DIR [--stage N]\n");
         return 2;
     }
-    std::vector<unsigned char> bytes;
-    PayloadArchive archive;
-    if (loadArchiveFile("extract", archivePath, &bytes, &archive)) return 1;
+    ArchiveFile file;
+    if (loadArchiveFile("extract", archivePath, &file)) return 1;
+    const PayloadArchive& archive = file.archive;
 
     std::vector<int32_t> chosen;
     PayloadEntryHeader e;
@@ -89,6 +90,7 @@ int runExtract(int argc, char** argv) {
         if ((stage != -1 && e.stage != (uint32_t)stage) || e.name[0] == '?' || e.name[0] == '^') continue;
         if (const char* fault = entryNameFault(e.name)) {
             fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s; nothing written\n", i, e.name, fault);
+            closeArchiveFile(&file);
             return 1;
         }
         chosen.push_back(i);
@@ -98,6 +100,7 @@ int runExtract(int argc, char** argv) {
     if (root.empty() || root.back() != '/') root += '/';
     if (makeFolders(root, 1)) {
         fprintf(stderr, "jov extract: cannot create %s\n", folder);
+        closeArchiveFile(&file);
         return 1;
     }
     int status = 0;
@@ -125,5 +128,6 @@ int runExtract(int argc, char** argv) {
         }
         freeEntryData(data);
     }
+    closeArchiveFile(&file);
     return status;
 }

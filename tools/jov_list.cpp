@@ -27,9 +27,9 @@ int runList(int argc, char** argv) {
         fprintf(stderr, "usage: jov list ARCHIVE\n");
         return 2;
     }
-    std::vector<unsigned char> bytes;
-    PayloadArchive archive;
-    if (loadArchiveFile("list", argv[1], &bytes, &archive)) return 1;
+    ArchiveFile file;
+    if (loadArchiveFile("list", argv[1], &file)) return 1;
+    const PayloadArchive& archive = file.archive;
     int32_t count = countEntries(archive, -1);
     for (int32_t i = 0; i < count; i++) {
         PayloadEntryHeader e;
@@ -42,5 +42,6 @@ int runList(int argc, char** argv) {
         printf("%4" PRId32 " %5" PRIu32 " %-8s %10" PRIu32 " %10" PRIu32 " %08" PRIx32 " %-19s %s\n", i,
                e.stage, kind, e.storedSize, e.unpackedSize, e.contentCrc, when, e.name);
     }
+    closeArchiveFile(&file);
     return 0;
 }

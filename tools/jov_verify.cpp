@@ -9,12 +9,13 @@ int runVerify(int argc, char** argv) {
         fprintf(stderr, "usage: jov verify ARCHIVE\n");
         return 2;
     }
-    std::vector<unsigned char> bytes;
-    PayloadArchive archive;
-    if (loadArchiveFile("verify", argv[1], &bytes, &archive)) return 1;
+    ArchiveFile file;
+    if (loadArchiveFile("verify", argv[1], &file)) return 1;
+    const PayloadArchive& archive = file.archive;
     ArchiveCheck check;
     if (checkArchive(archive, nullptr, &check)) {
         printf("%s: OK (%" PRId32 " entries)\n", argv[1], countEntries(archive, -1));
+        closeArchiveFile(&file);
         return 0;
     }
     const char* what = archiveFaultText(check.fault);
@@ -28,5 +29,6 @@ int runVerify(int argc, char** argv) {
     if (check.fault == ARCHIVE_BAD_CRC || check.fault == ARCHIVE_BAD_ENTRY_CRC)
         fprintf(stderr, " (recorded %08" PRIx32 ", computed %08" PRIx32 ")", check.storedCrc, check.actualCrc);
     fprintf(stderr, "\n");
+    closeArchiveFile(&file);
     return 1;
 }
