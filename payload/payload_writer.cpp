@@ -5,7 +5,14 @@
 
 namespace {
 
-// Raw deflate at the highest level; empty when zlib fails.
+void appendHeader(std::vector<unsigned char>* archive, const PayloadEntryHeader& e) {
+    size_t at = archive->size();
+    archive->resize(at + e.headerLength);
+    encodeEntryHeader(archive->data() + at, e);
+}
+
+}  // namespace
+
 std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in) {
     std::vector<unsigned char> out;
     z_stream s;
@@ -21,14 +28,6 @@ std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in) {
     deflateEnd(&s);
     return out;
 }
-
-void appendHeader(std::vector<unsigned char>* archive, const PayloadEntryHeader& e) {
-    size_t at = archive->size();
-    archive->resize(at + e.headerLength);
-    encodeEntryHeader(archive->data() + at, e);
-}
-
-}  // namespace
 
 PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text) {
     PackEntry e;

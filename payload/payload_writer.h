@@ -12,6 +12,9 @@ struct PackEntry {
     int mayDeflate;                      // 1: deflate when that makes the data smaller
 };
 
+// Raw deflate (no zlib header or trailer) at the highest level; empty on failure.
+std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in);
+
 // A stored entry whose content is text followed by its NUL: properties ("?Name"),
 // folders (empty text) and links (the command).
 PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text);

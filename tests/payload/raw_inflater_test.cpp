@@ -3,27 +3,13 @@
 #include <string.h>
 #include <zlib.h>
 #include <vector>
+#include "payload/payload_writer.h"
 #include "payload/raw_inflater.h"
 #include "tests/payload/sample_archive.h"
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
-
-Bytes deflateRaw(const Bytes& in) {
-    z_stream s;
-    memset(&s, 0, sizeof s);
-    deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&s, (uLong)in.size()));
-    s.next_in = (Bytef*)in.data();
-    s.avail_in = (uInt)in.size();
-    s.next_out = out.data();
-    s.avail_out = (uInt)out.size();
-    EXPECT_EQ(Z_STREAM_END, deflate(&s, Z_FINISH));
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
 
 // Feeds input in pieces of inStep bytes into rooms of outStep bytes, then drains.
 // Answers 1 on a clean end, with the output and the running CRC.
