@@ -1,0 +1,228 @@
+#include "layer3/spectrum.h"
+
+#include <string.h>
+
+#include "layer3/layer3_tables.h"
+
+namespace layer3 {
+
+int readScaleFactors(BitReader& r, int* sf, const GranuleInfo& g) {
+    int len1 = tables.slen[0][g.scalefacCompress], len2 = tables.slen[1][g.scalefacCompress];
+    if (g.blockType == 2) {
+        int first = g.mixedBlock ? 17 : 18;  // mixed: 8 long bands and short bands 3-5
+        int i = 0;
+        for (; i < first; ++i) sf[i] = (int)readBits(r, len1);
+        for (int k = 0; k < 18; ++k, ++i) sf[i] = (int)readBits(r, len2);
+        for (; i < 39; ++i) sf[i] = 0;
+        return first * len1 + 18 * len2;
+    }
+    static const int groupStart[5] = {0, 6, 11, 16, 21};
+    int bits = 0;
+    for (int group = 0; group < 4; ++group) {
+        if (g.scfsi > 0 && (g.scfsi >> (3 - group)) & 1) continue;  // keeps granule 0's values
+        int len = group < 2 ? len1 : len2;
+        for (int b = groupStart[group]; b < groupStart[group + 1]; ++b) sf[b] = (int)readBits(r, len);
+        bits += len * (groupStart[group + 1] - groupStart[group]);
+    }
+    sf[21] = 0;
+    return bits;
+}
+
+namespace {
+
+struct BandCursor {
+    const BandEntry* next;
+    const BandEntry* end;
+    int left;    // pairs left in the current entry
+    int pos;
+    int step;
+    int window;
+    int band;
+    float scale;
+};
+
+// Takes the next entry of the band map; 0 when the map is used up (corrupt data).
+inline int nextEntry(BandCursor& c, const int* sf, const GranuleInfo& g) {
+    if (c.next == c.end) return 0;
+    const BandEntry& e = *c.next++;
+    c.left = e.pairs;
+    c.pos = e.start;
+    c.window = e.window;
+    c.band = e.band;
+    int shift = 1 + g.scalefacScale;
+    int index;
+    if (e.window == 3) {
+        c.step = 1;
+        index = g.gain + ((sf[e.sfIndex] + (g.preflag ? e.pretab : 0)) << shift);
+    } else {
+        c.step = 3;
+        index = g.windowGain[e.window] + (sf[e.sfIndex] << shift);
+    }
+    c.scale = tables.gain[index < kGainEntries ? index : kGainEntries - 1];
+    return 1;
+}
+
+template <bool MidSide>
+inline void store(float* s0, float* s1, int pos, float value) {
+    if (MidSide) {
+        float m = s0[pos];
+        s0[pos] = m + value;
+        s1[pos] = m - value;
+    } else {
+        s0[pos] = value;
+    }
+}
+
+// One big-values magnitude: linbits, sign and requantisation; 0 stores nothing.
+template <bool MidSide>
+inline void bigValue(BitReader& r, int magnitude, int linbits, BandCursor& c, int* highest, float* s0,
+                     float* s1, int pos) {
+    if (!magnitude) return;
+    if (magnitude == 15 && linbits) magnitude += (int)readBits(r, linbits);
+    float v = tables.power[magnitude] * c.scale;
+    store<MidSide>(s0, s1, pos, readBit(r) ? -v : v);
+    highest[c.window] = c.band;
+}
+
+template <bool MidSide>
+int decodeValues(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo& g, int part2) {
+    int budget = g.part23Length - part2;
+    if (budget < 0) return 0;
+    uint32_t end = r.pos + (uint32_t)budget;
+    if (MidSide) memcpy(s1, s0, 576 * sizeof(float));
+    else memset(s0, 0, 576 * sizeof(float));
+
+    const BandMap& map = g.blockType != 2 ? tables.longMap : g.mixedBlock ? tables.mixedMap : tables.shortMap;
+    BandCursor c = {map.entries, map.entries + map.count, 0, 0, 1, 3, 0, 0.0f};
+    int highest[4] = {-1, -1, -1, -1};
+    if (g.blockType == 2 && g.mixedBlock) highest[0] = highest[1] = highest[2] = 2;
+
+    int regionPairs[3];
+    int bv = g.bigValues;
+    if (bv <= g.region1Start) {
+        regionPairs[0] = bv, regionPairs[1] = 0, regionPairs[2] = 0;
+    } else if (bv <= g.region2Start) {
+        regionPairs[0] = g.region1Start, regionPairs[1] = bv - g.region1Start, regionPairs[2] = 0;
+    } else {
+        regionPairs[0] = g.region1Start, regionPairs[1] = g.region2Start - g.region1Start;
+        regionPairs[2] = bv - g.region2Start;
+    }
+
+    const uint32_t* pool = tables.huffmanPool;
+    for (int region = 0; region < 3; ++region) {
+        int n = regionPairs[region];
+        const HuffmanLookup& h = tables.bigValues[g.tableSelect[region]];
+        while (n > 0) {
+            if (c.left == 0 && !nextEntry(c, sf, g)) return 0;
+            int k = n < c.left ? n : c.left;
+            n -= k;
+            c.left -= k;
+            if (h.empty) {
+                c.pos += 2 * k * c.step;
+                continue;
+            }
+            for (; k > 0; --k) {
+                uint32_t entry = pool[h.root + (peekBits32(r) >> (32 - h.rootBits))];
+                int bits = h.rootBits;
+                while (entry & 0x80000000u) {
+                    r.pos += (uint32_t)bits;
+                    bits = (int)(entry >> 24 & 15);
+                    entry = pool[(entry & 0xFFFFFFu) + (peekBits32(r) >> (32 - bits))];
+                }
+                r.pos += entry >> 16 & 31;
+                int x = (int)(entry >> 4 & 15), y = (int)(entry & 15);
+                int pos = c.pos;
+                bigValue<MidSide>(r, x, h.linbits, c, highest, s0, s1, pos);
+                bigValue<MidSide>(r, y, h.linbits, c, highest, s0, s1, pos + c.step);
+                c.pos = pos + 2 * c.step;
+                if (r.pos > end) return 0;
+            }
+        }
+    }
+
+    // Count1 region: quadruples of magnitudes 0 or 1.
+    const uint8_t* quad = tables.quad[g.count1Table];
+    int quads = (288 - bv) / 2;
+    while (quads > 0 && r.pos < end) {
+        uint32_t entry = quad[peekBits32(r) >> 26];
+        uint32_t len = entry >> 4;
+        if (r.pos + len > end) break;  // the budget ends inside the code word
+        r.pos += len;
+        --quads;
+        int stop = 0;
+        for (int i = 0; i < 4 && !stop; ++i) {
+            if (!(i & 1)) {
+                if (c.left == 0 && !nextEntry(c, sf, g)) return 0;
+                --c.left;
+            }
+            if ((entry >> (3 - i)) & 1) {
+                if (r.pos >= end) {
+                    stop = 1;
+                    break;
+                }
+                store<MidSide>(s0, s1, c.pos, readBit(r) ? -c.scale : c.scale);
+                highest[c.window] = c.band;
+            }
+            c.pos += c.step;
+        }
+        if (stop) break;
+    }
+
+    if (r.pos > end) return 0;
+    r.pos = end;
+
+    int top = 0;
+    for (int w = 0; w < 3; ++w) {
+        g.maxBand[w] = highest[w] + 1;
+        top = g.maxBand[w] > top ? g.maxBand[w] : top;
+    }
+    g.maxBandLong = highest[3] + 1;
+    if (g.blockType == 2 && top > 0) g.maxSubband = tables.shortLimit[top];
+    else g.maxSubband = tables.longLimit[g.maxBandLong];
+    return 1;
+}
+
+inline void intensityBand(float* s0, float* s1, int from, int to, int step, int position, int midSide) {
+    float kl = tables.intensity[midSide][0][position], kr = tables.intensity[midSide][1][position];
+    for (int i = from; i < to; i += step) {
+        float l = s0[i];
+        s0[i] = l * kl;
+        s1[i] = l * kr;
+    }
+}
+
+}  // namespace
+
+int decodeSpectrum(BitReader& r, float* spectrum, const int* sf, GranuleInfo& g, int part2) {
+    return decodeValues<false>(r, spectrum, nullptr, sf, g, part2);
+}
+
+int decodeSpectrumMidSide(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo& g, int part2) {
+    return decodeValues<true>(r, s0, s1, sf, g, part2);
+}
+
+void applyIntensityStereo(float* s0, float* s1, const int* sf, const GranuleInfo& g, int midSide) {
+    const int* L = tables.longBounds;
+    const int* S = tables.shortBounds;
+    if (g.blockType != 2) {
+        for (int b = g.maxBandLong; b <= 21; ++b) {
+            int position = sf[b < 21 ? b : 20];
+            if (position != 7) intensityBand(s0, s1, L[b], L[b + 1], 1, position, midSide);
+        }
+        return;
+    }
+    int sfBase = g.mixedBlock ? 8 - 9 : 0;  // mixed: short band b at 8 + 3 (b - 3)
+    for (int w = 0; w < 3; ++w)
+        for (int b = g.maxBand[w]; b <= 12; ++b) {
+            int source = b < 12 ? b : 11;
+            int position = sf[sfBase + 3 * source + w];
+            if (position != 7) intensityBand(s0, s1, 3 * S[b] + w, 3 * S[b + 1] + w, 3, position, midSide);
+        }
+    if (g.mixedBlock && g.maxBand[0] <= 3 && g.maxBand[1] <= 3 && g.maxBand[2] <= 3)
+        for (int b = g.maxBandLong; b < 8; ++b) {
+            int position = sf[b];
+            if (position != 7) intensityBand(s0, s1, L[b], L[b + 1], 1, position, midSide);
+        }
+}
+
+}  // namespace layer3

@@ -1,0 +1,171 @@
+#include "layer3/synthesis.h"
+
+#include "layer3/layer3_tables.h"
+
+namespace layer3 {
+
+void antialias(float* spectrum, const GranuleInfo& g) {
+    int boundaries;
+    if (g.blockType == 2) boundaries = g.mixedBlock ? 1 : 0;
+    else boundaries = g.maxSubband - 1;
+    const float* cs = tables.aliasCs;
+    const float* ca = tables.aliasCa;
+    for (int b = 0; b < boundaries; ++b) {
+        float* lower = spectrum + 18 * b + 17;
+        float* upper = spectrum + 18 * (b + 1);
+        for (int i = 0; i < 8; ++i) {
+            float l = lower[-i], u = upper[i];
+            lower[-i] = l * cs[i] - u * ca[i];
+            upper[i] = u * cs[i] + l * ca[i];
+        }
+    }
+}
+
+namespace {
+
+// F[m] = sum over j of e[j] cos(pi (2m + 1) j / 18), m = 0..8.
+inline void dct9(const float* e, float* f) {
+    for (int m = 0; m < 4; ++m) {
+        const float* c = tables.dct9[m];
+        float even = e[0] + e[2] * c[2] + e[4] * c[4] + e[6] * c[6] + e[8] * c[8];
+        float odd = e[1] * c[1] + e[3] * c[3] + e[5] * c[5] + e[7] * c[7];
+        f[m] = even + odd;
+        f[8 - m] = even - odd;
+    }
+    f[4] = e[0] - e[2] + e[4] - e[6] + e[8];
+}
+
+// z[m] with y[m] = z[m] / (2 cos(pi (2m + 1) / 72)) the 18-point DCT-IV of x; the
+// factor lives in the windows.
+inline void dct18(const float* x, float* z) {
+    float even[9], odd[9], fe[9], fo[9];
+    // u[k] = x[k] + x[k - 1]; even part u[2j], odd part u[2j + 1] + u[2j - 1].
+    even[0] = x[0];
+    odd[0] = x[1] + x[0];
+    for (int j = 1; j < 9; ++j) {
+        even[j] = x[2 * j] + x[2 * j - 1];
+        odd[j] = (x[2 * j + 1] + x[2 * j]) + (x[2 * j - 1] + x[2 * j - 2]);
+    }
+    dct9(even, fe);
+    dct9(odd, fo);
+    for (int m = 0; m < 9; ++m) {
+        float o = fo[m] * tables.oddTwiddle[m];
+        z[m] = fe[m] + o;
+        z[17 - m] = fe[m] - o;
+    }
+}
+
+inline void longBlock(const float* in, const float* window, const float* add, float* fill,
+                      float (*out)[32], int sb) {
+    float z[18];
+    dct18(in, z);
+    for (int i = 0; i < 18; ++i) out[i][sb] = add[i] + window[i] * z[longSource[i]];
+    for (int i = 18; i < 36; ++i) fill[i - 18] = window[i] * z[longSource[i]];
+}
+
+inline void shortBlock(const float* in, const float* window, const float* add, float* fill,
+                       float (*out)[32], int sb) {
+    float block[36] = {0};
+    for (int w = 0; w < 3; ++w) {
+        float y[6];
+        for (int m = 0; m < 6; ++m) {
+            const float* c = tables.dct6[m];
+            y[m] = in[w] * c[0] + in[3 + w] * c[1] + in[6 + w] * c[2] + in[9 + w] * c[3] + in[12 + w] * c[4] +
+                   in[15 + w] * c[5];
+        }
+        float* at = block + 6 + 6 * w;
+        for (int i = 0; i < 12; ++i) at[i] += window[i] * y[shortSource[i]];
+    }
+    for (int i = 0; i < 18; ++i) out[i][sb] = add[i] + block[i];
+    for (int i = 0; i < 18; ++i) fill[i] = block[18 + i];
+}
+
+}  // namespace
+
+void hybrid(Layer3Decoder* d, int ch, float* spectrum, float (*out)[32], const GranuleInfo& g) {
+    int s = d->overlapSlot[ch];
+    const float* add = d->overlap[s][ch];
+    float* fill = d->overlap[1 - s][ch];
+    d->overlapSlot[ch] = 1 - s;
+    int sb = 0;
+    if (g.mixedBlock) {
+        for (; sb < 2; ++sb)
+            longBlock(spectrum + 18 * sb, tables.longWindow[sb & 1][0], add + 18 * sb, fill + 18 * sb, out, sb);
+    }
+    for (; sb < g.maxSubband && sb < 32; sb += 2)
+        for (int k = sb; k < sb + 2; ++k) {
+            if (g.blockType == 2)
+                shortBlock(spectrum + 18 * k, tables.shortWindow[k & 1], add + 18 * k, fill + 18 * k, out, k);
+            else
+                longBlock(spectrum + 18 * k, tables.longWindow[k & 1][g.blockType], add + 18 * k, fill + 18 * k,
+                          out, k);
+        }
+    for (; sb < 32; ++sb)
+        for (int i = 0; i < 18; ++i) {
+            out[i][sb] = add[18 * sb + i];
+            fill[18 * sb + i] = 0.0f;
+        }
+}
+
+namespace {
+
+// a[i] = sum over k of x[k] cos((2k + 1) i pi / 2N), by halving recursively.
+template <int N>
+struct Dct {
+    static inline void run(const float* x, float* a, const float* factors) {
+        float sums[N / 2], diffs[N / 2], evens[N / 2], odds[N / 2];
+        for (int k = 0; k < N / 2; ++k) {
+            sums[k] = x[k] + x[N - 1 - k];
+            diffs[k] = (x[k] - x[N - 1 - k]) * factors[k];
+        }
+        Dct<N / 2>::run(sums, evens, factors + N / 2);
+        Dct<N / 2>::run(diffs, odds, factors + N / 2);
+        for (int i = 0; i < N / 2 - 1; ++i) {
+            a[2 * i] = evens[i];
+            a[2 * i + 1] = odds[i] + odds[i + 1];
+        }
+        a[N - 2] = evens[N / 2 - 1];
+        a[N - 1] = odds[N / 2 - 1];
+    }
+};
+
+template <>
+struct Dct<1> {
+    static inline void run(const float* x, float* a, const float*) { a[0] = x[0]; }
+};
+
+}  // namespace
+
+void synthesize(Layer3Decoder* d, int ch, const float* samples) {
+    if (ch == 0) d->synthOffset = (d->synthOffset - 1) & 15;
+    int offset = d->synthOffset;
+    float a[32];
+    Dct<32>::run(samples, a, tables.dct64);
+    float* p = d->synthHistory[ch][0] + 17 * offset;
+    float* q = d->synthHistory[ch][1] + 17 * offset;
+    p[16] = 0.0f;
+    for (int j = 0; j < 16; ++j) p[j] = a[16 + j];
+    for (int j = 0; j < 17; ++j) q[j] = a[16 - j];
+
+    float low[17] = {0}, high[17] = {0};
+    for (int i = 0; i < 8; ++i) {
+        const float* pv = d->synthHistory[ch][0] + 17 * ((offset + 2 * i) & 15);
+        const float* qv = d->synthHistory[ch][1] + 17 * ((offset + 2 * i + 1) & 15);
+        const float (*w)[17] = tables.synthWindow[i];
+        for (int j = 0; j < 17; ++j) {
+            low[j] += w[0][j] * pv[j] + w[1][j] * qv[j];
+            high[j] += w[2][j] * pv[j] + w[3][j] * qv[j];
+        }
+    }
+    float* out = d->pcm + d->pcmPos + ch;
+    for (int j = 0; j < 17; ++j) out[2 * j] = low[j];
+    for (int j = 1; j < 16; ++j) out[2 * (32 - j)] = high[j];
+}
+
+void synthesizeMono(Layer3Decoder* d, const float* samples) {
+    synthesize(d, 0, samples);
+    float* out = d->pcm + d->pcmPos;
+    for (int j = 0; j < 32; ++j) out[2 * j + 1] = out[2 * j];
+}
+
+}  // namespace layer3
