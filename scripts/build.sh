@@ -11,8 +11,9 @@ for b in "${builds[@]}"; do
   case "$b" in
     host)     args=(-DCMAKE_BUILD_TYPE=Release) ;;
     sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DJOV_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-    # The Windows build packs its payloads with the host build's jov.
-    windows)  args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+    # The Windows build packs its payloads with the host build's jov: make it first.
+    windows)  [ -x "$out/host/tools/jov" ] || "$root/scripts/build.sh" host
+              args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
                     -DJOV_HOST_TOOL="$out/host/tools/jov") ;;
     *) echo "unknown build: $b" >&2; exit 2 ;;
   esac
