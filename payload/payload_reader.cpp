@@ -36,15 +36,11 @@ int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32
 
 // The directory record of index, or 0 when the archive is bad or index out of range.
 int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
-    if (!a.directoryGood || index < 0) return 0;
-    PayloadArchiveHeader h = headerOf(a);
-    if ((uint32_t)index >= h.entryCount) return 0;
-    uint32_t at = h.directoryOffset;
-    for (;;) {
-        decodeEntryHeader(a.base + at, e);
+    if (index < 0) return 0;
+    DirectoryWalk walk = beginDirectoryWalk(a);
+    while (nextDirectoryRecord(a, &walk, e))
         if (index-- == 0) return 1;
-        at += e->headerLength;
-    }
+    return 0;
 }
 
 int stageMatches(int32_t wanted, uint32_t stage) { return wanted == -1 || (uint32_t)wanted == stage; }
@@ -117,11 +113,8 @@ int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, unsigne
 
 // ARCHIVE_OK, _BAD_ENTRY_READ or _BAD_ENTRY_CRC for one entry, reading it through
 // scratch; actualCrc gets the CRC of what was read.
-int entryFault(const PayloadArchive& a, int32_t index, unsigned char* scratch, uint32_t* storedCrc,
+int entryFault(const PayloadArchive& a, const PayloadEntryHeader& e, unsigned char* scratch,
                uint32_t* actualCrc) {
-    PayloadEntryHeader e;
-    if (!recordAt(a, index, &e)) return ARCHIVE_BAD_ENTRY_READ;
-    *storedCrc = e.contentCrc;
     if (!produceContent(a, e, nullptr, scratch, actualCrc)) return ARCHIVE_BAD_ENTRY_READ;
     return *actualCrc == e.contentCrc ? ARCHIVE_OK : ARCHIVE_BAD_ENTRY_CRC;
 }
@@ -155,6 +148,24 @@ int archiveLayoutFault(const void* block, uint32_t size) {
     return ARCHIVE_OK;
 }
 
+DirectoryWalk beginDirectoryWalk(const PayloadArchive& archive) {
+    DirectoryWalk walk = {0, 0};
+    if (archive.directoryGood) {
+        PayloadArchiveHeader h = headerOf(archive);
+        walk.at = h.directoryOffset;
+        walk.left = h.entryCount;
+    }
+    return walk;
+}
+
+int nextDirectoryRecord(const PayloadArchive& archive, DirectoryWalk* walk, PayloadEntryHeader* record) {
+    if (!walk->left) return 0;
+    decodeEntryHeader(archive.base + walk->at, record);
+    walk->at += record->headerLength;
+    walk->left--;
+    return 1;
+}
+
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
     int fault = archiveLayoutFault(block, size);
     archive->base = (const unsigned char*)block;
@@ -168,14 +179,16 @@ int32_t countEntries(const PayloadArchive& archive, int32_t stage) {
     if (stage == -1) return (int32_t)headerOf(archive).entryCount;
     int32_t count = 0;
     PayloadEntryHeader e;
-    for (int32_t i = 0; recordAt(archive, i, &e); i++) count += stageMatches(stage, e.stage);
+    for (DirectoryWalk walk = beginDirectoryWalk(archive); nextDirectoryRecord(archive, &walk, &e);)
+        count += stageMatches(stage, e.stage);
     return count;
 }
 
 int32_t findEntry(const PayloadArchive& archive, int32_t stage, const char* name) {
     if (!name) return -1;
     PayloadEntryHeader e;
-    for (int32_t i = 0; recordAt(archive, i, &e); i++)
+    DirectoryWalk walk = beginDirectoryWalk(archive);
+    for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++)
         if (stageMatches(stage, e.stage) && sameNameIgnoringCase(e.name, name)) return i;
     return -1;
 }
@@ -183,7 +196,8 @@ int32_t findEntry(const PayloadArchive& archive, int32_t stage, const char* name
 int32_t nthEntry(const PayloadArchive& archive, int32_t stage, int32_t n) {
     if (n < 0) return -1;
     PayloadEntryHeader e;
-    for (int32_t i = 0; recordAt(archive, i, &e); i++)
+    DirectoryWalk walk = beginDirectoryWalk(archive);
+    for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++)
         if (stageMatches(stage, e.stage) && n-- == 0) return i;
     return -1;
 }
@@ -242,10 +256,11 @@ void freeEntryData(unsigned char* data) { free(data); }
 int verifyEntry(const PayloadArchive& archive, int32_t index) {
     unsigned char* scratch = (unsigned char*)malloc(STEP);
     if (!scratch) return 0;
-    uint32_t stored, actual;
-    int fault = entryFault(archive, index, scratch, &stored, &actual);
+    PayloadEntryHeader e;
+    uint32_t actual;
+    int good = recordAt(archive, index, &e) && entryFault(archive, e, scratch, &actual) == ARCHIVE_OK;
     free(scratch);
-    return fault == ARCHIVE_OK;
+    return good;
 }
 
 const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name) {
@@ -276,7 +291,7 @@ uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage
     if (first == -1 || last == -1) return 0xFFFFFFFF;
     uint64_t sum = 0;
     PayloadEntryHeader e;
-    for (int32_t i = 0; recordAt(archive, i, &e); i++)
+    for (DirectoryWalk walk = beginDirectoryWalk(archive); nextDirectoryRecord(archive, &walk, &e);)
         if (e.stage >= (uint32_t)first && e.stage <= (uint32_t)last)
             sum += ((uint64_t)e.unpackedSize + 32767) / 32768 * 32768;
     // Beyond 32 bits the answer saturates rather than wrapping to a small need.
@@ -311,8 +326,11 @@ int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, Archiv
         check->fault = ARCHIVE_BAD_ENTRY_READ;
         return 0;
     }
-    for (uint32_t i = 0; i < h.entryCount && check->fault == ARCHIVE_OK; i++) {
-        check->fault = entryFault(archive, (int32_t)i, scratch, &check->storedCrc, &check->actualCrc);
+    PayloadEntryHeader e;
+    DirectoryWalk walk = beginDirectoryWalk(archive);
+    for (uint32_t i = 0; check->fault == ARCHIVE_OK && nextDirectoryRecord(archive, &walk, &e); i++) {
+        check->fault = entryFault(archive, e, scratch, &check->actualCrc);
+        check->storedCrc = e.contentCrc;
         if (check->fault) check->entry = (int32_t)i;
         else report(sink, h.entryCount + i + 1, 2 * h.entryCount);
     }

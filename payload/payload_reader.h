@@ -32,6 +32,14 @@ int32_t entryStage(const PayloadArchive& archive, int32_t index);
 // The whole directory record of index (payload/payload_format.h); 0 if there is none.
 struct PayloadEntryHeader;
 int entryRecord(const PayloadArchive& archive, int32_t index, PayloadEntryHeader* record);
+// Every directory record in order, in one pass:
+//   for (DirectoryWalk w = beginDirectoryWalk(a); nextDirectoryRecord(a, &w, &record);) ...
+struct DirectoryWalk {
+    uint32_t at;    // offset of the next record
+    uint32_t left;  // records still to come
+};
+DirectoryWalk beginDirectoryWalk(const PayloadArchive& archive);
+int nextDirectoryRecord(const PayloadArchive& archive, DirectoryWalk* walk, PayloadEntryHeader* record);
 const unsigned char* entryDataInPlace(const PayloadArchive& archive, int32_t index,
                                       uint32_t* storedSize);
 unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t* size,

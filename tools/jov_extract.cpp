@@ -84,16 +84,21 @@ int runExtract(int argc, char** argv) {
     if (loadArchiveFile("extract", archivePath, &file)) return 1;
     const PayloadArchive& archive = file.archive;
 
-    std::vector<int32_t> chosen;
+    struct Chosen {
+        int32_t index;
+        PayloadEntryHeader record;
+    };
+    std::vector<Chosen> chosen;
     PayloadEntryHeader e;
-    for (int32_t i = 0; entryRecord(archive, i, &e); i++) {
+    DirectoryWalk walk = beginDirectoryWalk(archive);
+    for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++) {
         if ((stage != -1 && e.stage != (uint32_t)stage) || e.name[0] == '?' || e.name[0] == '^') continue;
         if (const char* fault = entryNameFault(e.name)) {
             fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s; nothing written\n", i, e.name, fault);
             closeArchiveFile(&file);
             return 1;
         }
-        chosen.push_back(i);
+        chosen.push_back({i, e});
     }
 
     std::string root = folder;
@@ -104,8 +109,9 @@ int runExtract(int argc, char** argv) {
         return 1;
     }
     int status = 0;
-    for (int32_t i : chosen) {
-        entryRecord(archive, i, &e);
+    for (const Chosen& c : chosen) {
+        int32_t i = c.index;
+        e = c.record;
         std::string path = root + e.name;
         for (size_t at = root.size(); at < path.size(); at++)
             if (path[at] == '\\') path[at] = '/';

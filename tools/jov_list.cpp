@@ -30,10 +30,9 @@ int runList(int argc, char** argv) {
     ArchiveFile file;
     if (loadArchiveFile("list", argv[1], &file)) return 1;
     const PayloadArchive& archive = file.archive;
-    int32_t count = countEntries(archive, -1);
-    for (int32_t i = 0; i < count; i++) {
-        PayloadEntryHeader e;
-        entryRecord(archive, i, &e);
+    PayloadEntryHeader e;
+    DirectoryWalk walk = beginDirectoryWalk(archive);
+    for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++) {
         char when[32];
         formatTime(e.fileTime, when);
         const char* kind = e.flags == PAYLOAD_FLAG_STORED     ? "stored"
