@@ -1,0 +1,88 @@
+// MP3 file to album track.
+#include "tools/album/album_from_mp3.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "tools/album/album_stream.h"
+#include "tools/album/album_writer.h"
+#include "tools/mpeg/mpeg_reader.h"
+
+namespace {
+
+// The stream's frames, compacted, behind frame 0: a frame whose output is never
+// delivered. A silent one stands in for the Xing/Info frame (which decodes to
+// silence too) or, without one, makes the first real frame's output the track's start.
+int compactStream(const MpegStream& stream, CompactedFrames* frames, char* error, uint32_t errorSize) {
+    appendSilentFrame(frames, stream.frames[0].bitrateIndex, stream.variableBitrate);
+    for (uint32_t i = 0; i < stream.frameCount; ++i) {
+        const MpegFrame& frame = stream.frames[i];
+        size_t at = frames->bytes.size();
+        frames->bytes.resize(at + frame.compactSize);
+        if (compactFrame(&stream, i, &frames->bytes[at], frame.compactSize) != frame.compactSize) {
+            snprintf(error, errorSize, "frame %u cannot be compacted", i);
+            return 1;
+        }
+        frames->sizes.push_back(frame.compactSize);
+        frames->bitrateIndices.push_back(frame.bitrateIndex);
+    }
+    return 0;
+}
+
+int addChunkData(Album* album, const std::vector<uint8_t>& data, uint16_t track, uint16_t key) {
+    int32_t chunk = addAlbumChunk(album, data.data(), (uint32_t)data.size(), 1, 0);
+    return chunk < 0 || addAlbumLink(album, track, key, (uint32_t)chunk);
+}
+
+}  // namespace
+
+int addMp3Track(Album* album, uint16_t track, const char* path, const Mp3TrackOptions& options, char* error,
+                uint32_t errorSize) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (loadMpegFile(path, &data, &size, error, errorSize)) return 1;
+    MpegStream stream;
+    if (readMpegStream(data, size, &stream)) {
+        snprintf(error, errorSize, "%s: %s", path, stream.error);
+        free(data);
+        return 1;
+    }
+    int failed = 1;
+    CompactedFrames frames;
+    std::vector<uint8_t> streamChunk, infoChunk;
+    uint64_t samples = (uint64_t)stream.frameCount * ALBUM_SAMPLES_PER_FRAME;
+    uint64_t start = 0, play = samples;
+    if (stream.hasLameTag) {
+        start = (uint64_t)stream.encoderDelay + DECODER_DELAY;
+        play = samples - stream.encoderDelay - stream.encoderPadding;
+    }
+    if (!stream.frameCount) {
+        snprintf(error, errorSize, "%s: no audio frames", path);
+    } else if (stream.hasLameTag && (uint64_t)stream.encoderDelay + stream.encoderPadding >= samples) {
+        snprintf(error, errorSize, "%s: the LAME tag's delay and padding exceed the stream", path);
+    } else if (samples > 0xFFFFFFFFu) {
+        snprintf(error, errorSize, "%s: too long for an album track", path);
+    } else if (options.fadeIn > play || options.fadeOut > play) {
+        snprintf(error, errorSize, "%s: fades longer than the track's %u samples", path, (uint32_t)play);
+    } else if (!compactStream(stream, &frames, error, errorSize)) {
+        if (buildStreamChunk(stream.headerWord, stream.channels, (uint32_t)play, frames, &streamChunk)) {
+            snprintf(error, errorSize, "%s: frames do not form one album stream", path);
+        } else {
+            TrackInfo info = makeTrackInfo(stream.channels, (uint32_t)start, (uint32_t)play, (uint32_t)play,
+                                           options.fadeIn, options.fadeOut);
+            buildTrackInfoChunk(info, &infoChunk);
+            int32_t title = options.title ? addTextChunk(album, options.title) : 0;
+            if (addChunkData(album, streamChunk, track, ALBUM_KEY_STREAM) ||
+                addChunkData(album, infoChunk, track, ALBUM_KEY_TRACK_INFO) || title < 0 ||
+                (options.title && addAlbumLink(album, track, ALBUM_KEY_TRACK_TITLE, (uint32_t)title)))
+                snprintf(error, errorSize, "%s: out of memory or title too long", path);
+            else
+                failed = 0;
+        }
+    }
+    freeMpegStream(&stream);
+    free(data);
+    return failed;
+}

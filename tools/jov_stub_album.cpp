@@ -1,4 +1,0 @@
-// Placeholder until the album command lands.
-#include <stdio.h>
-#include "tools/jov_commands.h"
-int runAlbum(int, char** argv) { fprintf(stderr, "jov %s: not built yet\n", argv[0]); return 1; }
