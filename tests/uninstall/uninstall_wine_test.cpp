@@ -130,10 +130,11 @@ int runQuiet(const std::string& log) {
     return finish(u);
 }
 
-// A product "installed" by hand below C:\JovUninstallTest\<name>, with its log.
+// A product "installed" by hand below C:\JovUninstallTest\<name>, with its log;
+// whatever of it is left is removed when the test ends.
 struct Product {
     std::string root, app, log, regKey;
-    std::string desktop, programs;
+    std::string desktop, programs, shortcut;
 
     explicit Product(const std::string& name) {
         root = std::string(testRoot) + "\\" + name;
@@ -142,10 +143,17 @@ struct Product {
         regKey = "Software\\JovUninstallTest\\" + name;
         desktop = shellFolder(CSIDL_DESKTOPDIRECTORY);
         programs = shellFolder(CSIDL_PROGRAMS);
+        shortcut = desktop + "\\JovUninstallTest " + name + ".lnk";
         removeTree(root);
         deleteKeyTree(regKey);
         makeFolder(testRoot);
         makeFolder(root);
+    }
+
+    ~Product() {
+        removeTree(root);
+        DeleteFileA(shortcut.c_str());
+        deleteKeyTree(regKey);
     }
 
     void writeLog(const std::vector<FixtureRecord>& records) {
@@ -159,7 +167,7 @@ std::vector<FixtureRecord> smallProduct(Product& p) {
     makeFolder(p.app + "\\Sub");
     writeFile(p.app + "\\JovTest.exe", "program");
     writeFile(p.app + "\\Sub\\data.bin", "data");
-    writeFile(p.desktop + "\\" + p.regKey.substr(26) + " test.lnk", "link");
+    writeFile(p.shortcut, "link");
     setValue(p.regKey, "", "default");
     setValue(p.regKey, "Path", p.app.c_str());
     return {
@@ -168,7 +176,7 @@ std::vector<FixtureRecord> smallProduct(Product& p) {
         {"CD", p.app + "\\Sub", "c"},
         {"WF", p.app + "\\Sub\\data.bin", "u"},
         {"CD", p.desktop, "e"},
-        {"WL", p.desktop + "\\" + p.regKey.substr(26) + " test.lnk", "f"},
+        {"WL", p.shortcut, "f"},
         {"CK", "HKCU\\Software\\JovUninstallTest", "e"},
         {"CK", "HKCU\\" + p.regKey, "c"},
         {"WU", "HKCU\\" + p.regKey, "c"},
@@ -182,7 +190,7 @@ TEST(UninstallerRun, QuietRemovesAWholeProductAndExitsZero) {
     p.writeLog(log);
     EXPECT_EQ(0, runQuiet(p.log));
     EXPECT_FALSE(exists(p.app));
-    EXPECT_FALSE(exists(log[5].value));
+    EXPECT_FALSE(exists(p.shortcut));
     EXPECT_FALSE(keyExists(p.regKey));
     EXPECT_TRUE(keyExists("Software\\JovUninstallTest"));  // existed before: kept
 }
@@ -264,13 +272,10 @@ TEST(UninstallerRun, RefusedLogsRemoveNothing) {
         EXPECT_EQ(3, runQuiet(p.log));
         EXPECT_TRUE(exists(p.log));
         EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
-        EXPECT_TRUE(exists(log[5].value));
+        EXPECT_TRUE(exists(p.shortcut));
         EXPECT_TRUE(valueExists(p.regKey, "Path"));
     }
     EXPECT_EQ(3, runQuiet(p.app + "\\missing.jsi"));
-    removeTree(p.app);
-    DeleteFileA(log[5].value.c_str());
-    deleteKeyTree(p.regKey);
 }
 
 TEST(UninstallerDialogs, NoChangesNothing) {
@@ -286,9 +291,6 @@ TEST(UninstallerDialogs, NoChangesNothing) {
     EXPECT_TRUE(exists(p.log));
     EXPECT_TRUE(exists(p.app + "\\Sub\\data.bin"));
     EXPECT_TRUE(valueExists(p.regKey, "Path"));
-    removeTree(p.app);
-    DeleteFileA(log[5].value.c_str());
-    deleteKeyTree(p.regKey);
 }
 
 TEST(UninstallerDialogs, YesRemovesAndTheReportNamesTheKeptFolder) {
