@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "layer3/huffman_lookup.h"
 #include "layer3/layer3_tables.h"
 
 namespace layer3 {
@@ -108,7 +109,6 @@ int decodeValues(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo&
         regionPairs[2] = bv - g.region2Start;
     }
 
-    const uint32_t* pool = tables.huffmanPool;
     for (int region = 0; region < 3; ++region) {
         int n = regionPairs[region];
         const HuffmanLookup& h = tables.bigValues[g.tableSelect[region]];
@@ -122,15 +122,8 @@ int decodeValues(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo&
                 continue;
             }
             for (; k > 0; --k) {
-                uint32_t entry = pool[h.root + (peekBits32(r) >> (32 - h.rootBits))];
-                int bits = h.rootBits;
-                while (entry & 0x80000000u) {
-                    r.pos += (uint32_t)bits;
-                    bits = (int)(entry >> 24 & 15);
-                    entry = pool[(entry & 0xFFFFFFu) + (peekBits32(r) >> (32 - bits))];
-                }
-                r.pos += entry >> 16 & 31;
-                int x = (int)(entry >> 4 & 15), y = (int)(entry & 15);
+                int xy = decodePair(h, r);
+                int x = xy >> 4, y = xy & 15;
                 int pos = c.pos;
                 bigValue<MidSide>(r, x, h.linbits, c, highest, s0, s1, pos);
                 bigValue<MidSide>(r, y, h.linbits, c, highest, s0, s1, pos + c.step);
