@@ -162,6 +162,22 @@ TEST_F(AlbumRoundTrip, DecodesAsTheDecoderDoesAndKeepsTheLength) {
         ASSERT_EQ(run(std::string(JOV_TOOL) + " album decode " + album + " 0 --no-info --float -o " + whole), 0);
         ASSERT_EQ(run(std::string(JOV_TOOL) + " album decode " + album + " 0 --float -o " + played), 0);
 
+        // Frame 0: the Info frame with its tag when lame wrote one, else a silent frame.
+        std::vector<uint8_t> albumBytes = readFile(album);
+        Album* opened = openAlbum(nullptr, albumBytes.data(), (uint32_t)albumBytes.size());
+        ASSERT_NE(opened, nullptr);
+        AlbumTrack* t = openTrack(opened, 0, 0);
+        ASSERT_NE(t, nullptr);
+        const uint8_t* frame0 = albumBytes.data() + opened->chunks[t->streamChunk].dataOffset + t->firstFrameOffset;
+        const uint8_t* tag = frame0 + 1 + (t->streamInfo.channels == 2 ? 32 : 17);
+        bool hasTag = !memcmp(tag, "Info", 4) || !memcmp(tag, "Xing", 4);
+        EXPECT_EQ(hasTag, e.gapless);
+        if (!e.gapless) {
+            for (uint32_t k = 1; k < t->streamInfo.frameSize; ++k) ASSERT_EQ(frame0[k], 0) << k;
+        }
+        closeTrack(t);
+        closeAlbum(opened);
+
         std::vector<float> reference = decodeMp3(mp3);
         std::vector<float> stream = wavSamples(whole), track = wavSamples(played);
         std::vector<float> original = wavSamples(at(e.wav));

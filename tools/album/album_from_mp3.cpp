@@ -12,23 +12,57 @@
 
 namespace {
 
-// The stream's frames, compacted, behind frame 0: a frame whose output is never
-// delivered. A silent one stands in for the Xing/Info frame (which decodes to
-// silence too) or, without one, makes the first real frame's output the track's start.
-int compactStream(const MpegStream& stream, CompactedFrames* frames, char* error, uint32_t errorSize) {
-    appendSilentFrame(frames, stream.frames[0].bitrateIndex, stream.variableBitrate);
-    for (uint32_t i = 0; i < stream.frameCount; ++i) {
-        const MpegFrame& frame = stream.frames[i];
-        size_t at = frames->bytes.size();
-        frames->bytes.resize(at + frame.compactSize);
-        if (compactFrame(&stream, i, &frames->bytes[at], frame.compactSize) != frame.compactSize) {
-            snprintf(error, errorSize, "frame %u cannot be compacted", i);
+// The Xing/Info frame stands right before the first audio frame; the MPEG reader
+// keeps only its tag, so find it again from the header that ends there.
+int findInfoFrame(const MpegStream& s, MpegFrame* info) {
+    uint32_t next = s.frames[0].offset;
+    for (uint32_t b = 1; b <= 14; ++b) {
+        for (uint32_t padding = 0; padding <= 1; ++padding) {
+            uint32_t length = standardFrameLength(b, 0) + padding;
+            if (length > next) continue;
+            const uint8_t* p = s.data + next - length;
+            uint32_t word = (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+            // Sync, the stream's version, layer and rate, and this very length.
+            if ((word & 0xFFE00000u) != 0xFFE00000u || (word & 0x001E0C00u) != (s.headerWord & 0x001E0C00u) ||
+                ((word >> 12) & 15) != b || ((word >> 9) & 1) != padding)
+                continue;
+            info->offset = next - length;
+            info->length = length;
+            info->headerWord = word;
+            info->bitrateIndex = (uint8_t)b;
+            info->padding = (uint8_t)padding;
+            info->crc = (uint8_t)!((word >> 16) & 1);
+            info->modeExtension = (uint8_t)((word >> 4) & 3);
+            info->compactSize = standardFrameLength(b, 0) - 2;
             return 1;
         }
-        frames->sizes.push_back(frame.compactSize);
-        frames->bitrateIndices.push_back(frame.bitrateIndex);
     }
     return 0;
+}
+
+void appendFrame(CompactedFrames* frames, const MpegStream& stream, uint32_t index) {
+    const MpegFrame& frame = stream.frames[index];
+    size_t at = frames->bytes.size();
+    frames->bytes.resize(at + frame.compactSize);
+    compactFrame(&stream, index, &frames->bytes[at], frame.compactSize);
+    frames->sizes.push_back(frame.compactSize);
+    frames->bitrateIndices.push_back(frame.bitrateIndex);
+}
+
+// The stream's frames, compacted, behind frame 0, whose output is never delivered:
+// the Xing/Info frame itself (it decodes to silence), or a silent frame that makes
+// the first real frame's output the track's start.
+void compactStream(const MpegStream& stream, CompactedFrames* frames) {
+    MpegFrame info;
+    if (stream.hasInfoFrame && findInfoFrame(stream, &info)) {
+        MpegStream alone = stream;
+        alone.frames = &info;
+        alone.frameCount = 1;
+        appendFrame(frames, alone, 0);
+    } else {
+        appendSilentFrame(frames, stream.frames[0].bitrateIndex, stream.variableBitrate);
+    }
+    for (uint32_t i = 0; i < stream.frameCount; ++i) appendFrame(frames, stream, i);
 }
 
 int addChunkData(Album* album, const std::vector<uint8_t>& data, uint16_t track, uint16_t key) {
@@ -66,7 +100,8 @@ int addMp3Track(Album* album, uint16_t track, const char* path, const Mp3TrackOp
         snprintf(error, errorSize, "%s: too long for an album track", path);
     } else if (options.fadeIn > play || options.fadeOut > play) {
         snprintf(error, errorSize, "%s: fades longer than the track's %u samples", path, (uint32_t)play);
-    } else if (!compactStream(stream, &frames, error, errorSize)) {
+    } else {
+        compactStream(stream, &frames);
         if (buildStreamChunk(stream.headerWord, stream.channels, (uint32_t)play, frames, &streamChunk)) {
             snprintf(error, errorSize, "%s: frames do not form one album stream", path);
         } else {
