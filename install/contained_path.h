@@ -5,11 +5,8 @@
 
 enum { ENGINE_PATH_CAPACITY = 256 };
 
-// 1 when name is a non-empty relative path: not starting with a separator, without a
-// colon (drive letter or stream name) and without a ".." component; else 0.
-int isContainedName(const char* name);
-
-// path = base + name + suffix (suffix may be null). 0 on success; 1 when name is not
-// contained or the result would exceed 255 characters, leaving path empty.
+// path = base + name + suffix (suffix may be null). 0 on success; 1 when name could
+// reach outside base (empty, absolute, a drive letter, a ".." component) or the
+// result would exceed 255 characters, leaving path empty.
 int joinContainedPath(char (&path)[ENGINE_PATH_CAPACITY], const char* base, const char* name,
                       const char* suffix);

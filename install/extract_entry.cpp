@@ -9,6 +9,7 @@
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
 #include "app/fixed_text.h"
+#include "app/path_text.h"
 #include <string.h>
 
 enum { PROGRESS_GRANULE = 32768 };
@@ -62,19 +63,8 @@ static int targetPathOf(const char* targetFolder, const char* name,
                         char (&path)[ENGINE_PATH_CAPACITY]) {
     char base[ENGINE_PATH_CAPACITY];
     if (copyText(base, targetFolder ? targetFolder : setup.installFolder)) return 1;
-    size_t n = strlen(base);
-    if (n && base[n - 1] != '\\' && appendText(base, "\\")) return 1;
+    if (addBackslash(base)) return 1;
     return joinContainedPath(path, base, name, nullptr);
-}
-
-static int createParentFolder(const char* path, uint32_t flags) {
-    const char* slash = strrchr(path, '\\');
-    if (!slash || slash == path) return 0;
-    char folder[ENGINE_PATH_CAPACITY];
-    size_t n = static_cast<size_t>(slash - path);
-    memcpy(folder, path, n);
-    folder[n] = '\0';
-    return createFolderPath(folder, flags);
 }
 
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {
@@ -130,8 +120,7 @@ static uint32_t roundUpToGranule(uint32_t n) {
 static int createFolderStage() {
     char folder[ENGINE_PATH_CAPACITY];
     if (copyText(folder, setup.installFolder)) return 1;
-    size_t n = strlen(folder);
-    if (n && folder[n - 1] == '\\') folder[n - 1] = '\0';
+    removeBackslash(folder);
     if (createFolderPath(folder, 0)) return 1;
 
     const char* stageText = propertyText(payload, setup.controlStage, "?MakeFolders");

@@ -41,3 +41,15 @@ int createFolderPath(const char* path, uint32_t flags) {
     if (!lastCreated && log) addRecord(&setup.installLog, "CD", path, "e");
     return 0;
 }
+
+int createParentFolder(const char* path, uint32_t flags) {
+    const char* slash = strrchr(path, '\\');
+    if (!slash || slash == path) return 0;
+    char folder[TEXT_CAPACITY];
+    size_t n = static_cast<size_t>(slash - path);
+    if (n + 1 >= sizeof folder) return 1;
+    if (n == 2 && path[1] == ':') n++;
+    memcpy(folder, path, n);
+    folder[n] = '\0';
+    return createFolderPath(folder, flags);
+}

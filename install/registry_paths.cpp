@@ -92,9 +92,10 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
 }
 
 int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {
-    if (!valuePath || !value || strlen(value) >= TEXT_CAPACITY) return 1;
+    if (!valuePath || !value || strlen(valuePath) >= TEXT_CAPACITY || strlen(value) >= TEXT_CAPACITY)
+        return 1;
     const char* slash = strrchr(valuePath, '\\');
-    if (!slash || static_cast<size_t>(slash - valuePath) >= TEXT_CAPACITY) return 1;
+    if (!slash) return 1;
     char keyPath[TEXT_CAPACITY];
     memcpy(keyPath, valuePath, slash - valuePath);
     keyPath[slash - valuePath] = '\0';

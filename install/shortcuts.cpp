@@ -29,15 +29,7 @@ static int saveLink(IShellLinkA* link, const char* shortcutPath, const char* tar
 
 int createShortcut(const char* shortcutPath, const char* target, const char* arguments,
                    uint32_t flags) {
-    const char* slash = strrchr(shortcutPath, '\\');
-    if (slash) {
-        char folder[ENGINE_PATH_CAPACITY];
-        size_t n = static_cast<size_t>(slash - shortcutPath);
-        if (n >= sizeof folder) return 1;
-        memcpy(folder, shortcutPath, n);
-        folder[n] = '\0';
-        if (createFolderPath(folder, 0)) return 1;
-    }
+    if (createParentFolder(shortcutPath, 0)) return 1;
     IShellLinkA* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(&link))))

@@ -54,8 +54,9 @@ static int writeAlbumClass(HKEY classKey) {
 static int writeFolderVerb() {
     char command[SHELL_TEXT_CAPACITY];
     HKEY shell;
+    // Created when missing: a fresh Wine prefix has no HKCR\Directory at all.
     if (playerCommand(command, "JovPlay.exe", "/play /surf") ||
-        RegOpenKeyExA(HKEY_CLASSES_ROOT, "Directory\\shell", 0, KEY_CREATE_SUB_KEY, &shell) != ERROR_SUCCESS)
+        openOrCreateKey(HKEY_CLASSES_ROOT, "Directory\\shell", &shell))
         return 1;
     int failed = setSubKeyDefault(shell, "JovMedia.Surf", "&Surf Jov Media") ||
                  setSubKeyDefault(shell, "JovMedia.Surf\\command", command);

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include "engine_support.h"
+#include "install/engine_flags.h"
+#include "install/extract_entry.h"
+#include "install/file_date.h"
+#include "app/page_protocol.h"
+#include "app/size_text.h"
+#include "resources/newer_file_ids.h"
+
+namespace {
+
+const std::string NEW_CONTENT = "new content from the archive\n";
+const std::string OLD_CONTENT = "what was on the disk";
+
+struct Extract : ::testing::Test {
+    std::string folder, product;
+    void SetUp() override {
+        ASSERT_EQ(0, loadTestArchive("engine.jsa"));
+        folder = scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        resetEngine(folder);
+        product = setup.installFolder;
+        CreateDirectoryA(product.c_str(), nullptr);
+    }
+    int32_t extractStage(int32_t stage) {
+        int32_t index = entryIndex(stage, "mode.txt");
+        return extractEntry(nullptr, index, nullptr, copyModeFlags(propertyText(payload, stage, "?Mode")));
+    }
+};
+
+TEST_F(Extract, OverwriteModesAndTheSixtySecondRule) {
+    const struct {
+        const char* what;
+        int32_t stage;
+        bool present;
+        int64_t diskMinusEntry;  // seconds
+        const char* record;      // the record after the path, e.g. "\",\"r\""
+        bool replaced;
+        int questions;
+    } cases[] = {
+        {"e keeps an older file", 30, true, -3600, "FEF=", false, 0},
+        {"e keeps a newer file", 30, true, 3600, "FEF=", false, 0},
+        {"e writes an absent file", 30, false, 0, "WF=c", true, 0},
+        {"f replaces a newer file unasked", 31, true, 300, "WF=o", true, 0},
+        {"n replaces 59 s newer as the same time", 32, true, 59, "WF=r", true, 0},
+        {"n asks for 60 s newer (No, Keep)", 32, true, 60, "FNF=", false, 1},
+        {"n replaces an older file", 32, true, -60, "WF=u", true, 0},
+        {"n same time", 32, true, 0, "WF=r", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngine(folder);
+        std::string path = product + "mode.txt";
+        DeleteFileA(path.c_str());
+        uint64_t time = entryTime(entryIndex(c.stage, "mode.txt"));
+        if (c.present) writeFileText(path, OLD_CONTENT, time + c.diskMinusEntry * SECONDS);
+        DialogAnswerer answerer(IDC_NEWER_KEEP);
+        int32_t n = extractStage(c.stage);
+        EXPECT_EQ(c.replaced ? static_cast<int32_t>(NEW_CONTENT.size()) : 0, n);
+        EXPECT_EQ(c.replaced ? NEW_CONTENT : OLD_CONTENT, readFileText(path));
+        EXPECT_EQ(c.questions, answerer.newerFileQuestions());
+        std::string kind = c.record;
+        std::string expected = kind.substr(0, kind.find('=')) + "=\"" + path + "\"";
+        if (kind.size() > kind.find('=') + 1) expected += ",\"" + kind.substr(kind.find('=') + 1) + "\"";
+        std::vector<std::string> lines = logLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(expected, lines.back());
+        if (c.replaced) {
+            EXPECT_EQ(time, fileWriteTime(path));
+        }
+    }
+}
+
+TEST_F(Extract, NewerFileAnswersAndTheirMemory) {
+    const struct {
+        int button;
+        bool replaced;
+        int32_t remembered;
+    } cases[] = {
+        {IDC_NEWER_REPLACE, true, 0},
+        {IDC_NEWER_REPLACE_ALL, true, 1},
+        {IDC_NEWER_KEEP, false, 0},
+        {IDC_NEWER_KEEP_ALL, false, -1},
+    };
+    std::string path = product + "mode.txt";
+    uint64_t time = entryTime(entryIndex(32, "mode.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        resetEngine(folder);
+        writeFileText(path, OLD_CONTENT, time + 3600 * SECONDS);
+        DialogAnswerer answerer(c.button);
+        extractStage(32);
+        EXPECT_EQ(c.replaced ? NEW_CONTENT : OLD_CONTENT, readFileText(path));
+        EXPECT_EQ(c.remembered, setup.newerFileAnswer);
+        ASSERT_EQ(1, answerer.newerFileQuestions());
+        EXPECT_EQ(path, answerer.newerFileTexts[0]);
+        EXPECT_EQ(path, answerer.newerFileTexts[2]);
+        char diskDate[FILE_DATE_CAPACITY], entryDate[FILE_DATE_CAPACITY];
+        formatFileDate(time + 3600 * SECONDS, diskDate);
+        formatFileDate(time, entryDate);
+        EXPECT_EQ(std::string(diskDate) + " (" + formatSize(OLD_CONTENT.size()) + ")", answerer.newerFileTexts[1]);
+        EXPECT_EQ(std::string(entryDate) + " (" + formatSize(NEW_CONTENT.size()) + ")", answerer.newerFileTexts[3]);
+
+        // A second newer file: the "all" answers decide without a dialog.
+        writeFileText(path, OLD_CONTENT, time + 3600 * SECONDS);
+        extractStage(32);
+        int expectedQuestions = c.remembered ? 1 : 2;
+        EXPECT_EQ(expectedQuestions, answerer.newerFileQuestions());
+        if (c.remembered) {
+            EXPECT_EQ(c.replaced ? NEW_CONTENT : OLD_CONTENT, readFileText(path));
+        }
+    }
+}
+
+TEST_F(Extract, EntryWithoutFileTimeIsOlderThanAnyFileAndKeepsItsCreationTime) {
+    int32_t index = entryIndex(33, "mode.txt");
+    patchEntryFileTime(index, 0);
+    std::string path = product + "mode.txt";
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    uint64_t before = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+
+    DialogAnswerer answerer(IDC_NEWER_REPLACE);
+    EXPECT_EQ(static_cast<int32_t>(NEW_CONTENT.size()), extractEntry(nullptr, index, nullptr, 0));
+    EXPECT_EQ(0, answerer.newerFileQuestions());
+    EXPECT_GE(fileWriteTime(path) + 5 * SECONDS, before);
+
+    writeFileText(path, OLD_CONTENT, before - 86400 * 365 * SECONDS);
+    EXPECT_EQ(static_cast<int32_t>(NEW_CONTENT.size()), extractEntry(nullptr, index, nullptr, 0));
+    EXPECT_EQ(1, answerer.newerFileQuestions());
+    EXPECT_EQ("WF=\"" + path + "\",\"o\"", logLines().back());
+    EXPECT_GE(fileWriteTime(path) + 5 * SECONDS, before);
+}
+
+TEST_F(Extract, ReadOnlyFileIsReplacedByAWritableOne) {
+    std::string path = product + "mode.txt";
+    writeFileText(path, OLD_CONTENT, entryTime(entryIndex(32, "mode.txt")) - 3600 * SECONDS);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_GT(extractStage(32), 0);
+    EXPECT_EQ(NEW_CONTENT, readFileText(path));
+    EXPECT_FALSE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ("WF=\"" + path + "\",\"u\"", logLines().back());
+}
+
+TEST_F(Extract, LockedFileFailsAndStaysWholeWithNoTemporaryLeft) {
+    std::string path = product + "mode.txt";
+    writeFileText(path, OLD_CONTENT, 0);
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    EXPECT_EQ(-1, extractStage(32));
+    CloseHandle(lock);
+    EXPECT_EQ(OLD_CONTENT, readFileText(path));
+    EXPECT_EQ(std::vector<std::string>{"mode.txt"}, folderNames(product));
+    std::string base = product.substr(0, product.size() - 1);
+    EXPECT_EQ(std::vector<std::string>{"CD=\"" + base + "\",\"e\""}, logLines());
+}
+
+TEST_F(Extract, DeflatedEntryWithSubfolderCreatesTheFolderFirst) {
+    EXPECT_GT(extractEntry(nullptr, entryIndex(10, "big.txt"), nullptr, 0), 0);
+    EXPECT_EQ(readFileText(std::string("Z:") + JOV_FIXTURE_SOURCE_DIR + "\\files\\big.txt"),
+              readFileText(product + "big.txt"));
+    resetEngine(folder);
+    EXPECT_GT(extractEntry(nullptr, entryIndex(10, "Help\\help.txt"), nullptr, 0), 0);
+    std::vector<std::string> expected = {"CD=\"" + product + "Help\",\"c\"",
+                                         "WF=\"" + product + "Help\\help.txt\",\"c\""};
+    EXPECT_EQ(expected, logLines());
+}
+
+TEST_F(Extract, NamesReachingOutsideTheFolderAreRefused) {
+    const char* names[] = {"..\\escape.txt", "\\escape.txt", "C:\\escape.txt", "C:escape.txt",
+                           "patchme\\..\\..\\e.tx", "patchme/../../e.tx", ""};
+    int32_t index = entryIndex(40, "patchme\\escape.txt");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        patchEntryName(index, name);
+        EXPECT_EQ(-1, extractEntry(nullptr, index, nullptr, 0));
+    }
+    EXPECT_FALSE(fileExists(folder + "escape.txt"));
+    EXPECT_FALSE(fileExists(folder + "e.tx"));
+    EXPECT_FALSE(fileExists("C:\\escape.txt"));
+    EXPECT_FALSE(fileExists("C:\\jovtest\\e.tx"));
+    EXPECT_TRUE(folderNames(product).empty());
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(Extract, PathLongerThan255CharactersIsRefused) {
+    int32_t index = nthEntry(payload, 42, 0);
+    EXPECT_EQ(-1, extractEntry(nullptr, index, nullptr, 0));
+    EXPECT_TRUE(folderNames(product).empty());
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(Extract, NoLogAndKeepNewerSilentlyLeaveNoTraceAndAskNothing) {
+    std::string target = folder + "Windows";  // no trailing backslash
+    CreateDirectoryA(target.c_str(), nullptr);
+    int32_t index = entryIndex(2, "JOV_UI.EXE");
+    std::string path = target + "\\JOV_UI.EXE";
+    writeFileText(path, OLD_CONTENT, entryTime(index) + 3600 * SECONDS);
+    DialogAnswerer answerer(IDC_NEWER_REPLACE);
+    EXPECT_EQ(0, extractEntry(nullptr, index, target.c_str(), NoLog | KeepNewerSilently));
+    EXPECT_EQ(OLD_CONTENT, readFileText(path));
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(2048, extractEntry(nullptr, index, target.c_str(), NoLog | KeepNewerSilently));
+    EXPECT_EQ(0, answerer.newerFileQuestions());
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(Extract, CopyStagesMakeFoldersThenCopyEveryStageExceptMode) {
+    RemoveDirectoryA(product.c_str());
+    EXPECT_EQ(ANSWER_DONE, runCopyStages());
+    std::string base = product.substr(0, product.size() - 1);
+    std::vector<std::string> expected = {
+        "CD=\"" + base + "\",\"c\"",
+        "CD=\"" + product + "Templates\",\"c\"",
+        "CD=\"" + product + "Skins\",\"c\"",
+        "CD=\"" + product + "Skins\\Dark\",\"c\"",
+        "CD=\"" + base + "\",\"e\"",
+        "WF=\"" + product + "readme.txt\",\"c\"",
+        "CD=\"" + product + "Help\",\"c\"",
+        "WF=\"" + product + "Help\\help.txt\",\"c\"",
+        "CD=\"" + base + "\",\"e\"",
+        "WF=\"" + product + "big.txt\",\"c\"",
+        "CD=\"" + product + "Data\",\"c\"",
+        "WF=\"" + product + "Data\\stage11.txt\",\"c\"",
+    };
+    EXPECT_EQ(expected, logLines());
+    EXPECT_FALSE(fileExists(product + "?Mode"));
+}
+
+TEST_F(Extract, CopyStagesStopAtTheFirstPollAfterTheFolders) {
+    setup.abortRequested = 1;
+    EXPECT_EQ(ANSWER_ABORTED, runCopyStages());
+    EXPECT_TRUE(fileExists(product + "Skins\\Dark"));
+    EXPECT_FALSE(fileExists(product + "readme.txt"));
+}
+
+TEST_F(Extract, CopyStagesNeedTheirRange) {
+    setup.controlStage = 99;
+    EXPECT_EQ(ANSWER_FAILED, runCopyStages());
+    EXPECT_TRUE(logLines().empty());
+}
+
+}  // namespace
