@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "layer3/layer3_decoder.h"
 #include "sound/album_track.h"
-#include "tools/mpeg/mpeg_reader.h"
+#include "tests/layer3/frame_builder.h"
 
 namespace {
 
@@ -73,27 +72,8 @@ std::vector<float> wavSamples(const std::string& path) {
 // The decoder's output of every audio frame of the MP3, in order from a fresh
 // decoder, normalised to 32768.
 std::vector<float> decodeMp3(const std::string& path) {
-    std::vector<float> out;
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    char error[256];
-    if (loadMpegFile(path.c_str(), &data, &size, error, sizeof error)) return out;
-    MpegStream stream;
-    if (readMpegStream(data, size, &stream) == 0) {
-        layer3::initTables();
-        StreamInfo info;
-        layer3::parseHeader(stream.headerWord, &info, stream.variableBitrate);
-        Layer3Decoder* d = layer3::create(&info);
-        for (uint32_t i = 0; i < stream.frameCount; ++i) {
-            info.frameSize = stream.frames[i].compactSize;
-            compactFrame(&stream, i, d->input, info.frameSize);
-            layer3::decodeFrame(d);
-            for (int k = 0; k < 2304; ++k) out.push_back(d->pcm[k] / 32768.0f);
-        }
-        layer3::destroy(d);
-        freeMpegStream(&stream);
-    }
-    free(data);
+    std::vector<float> out = decodeFile(path, nullptr);
+    for (float& v : out) v /= 32768.0f;
     return out;
 }
 
