@@ -1,0 +1,424 @@
+// Drives a setup program under test the way a user would: it starts the program,
+// waits for each page, prints what the page shows, presses its buttons and answers
+// the message boxes and modal dialogs, then waits for the program to end.
+#include <windows.h>
+#include <commctrl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+static const char usage[] =
+    "usage: setup_driver [--timeout SECONDS] [--shots FOLDER] SETUP.EXE STEP...\n"
+    "Starts SETUP.EXE and runs the steps in order; prints one line per thing it sees.\n"
+    "Steps:\n"
+    "  page=NAME      wait until the dialog NAME is shown and still, print its controls:\n"
+    "                 welcome licence locations progress finish browser newfolder newer\n"
+    "  box=ANSWER     wait for a message box, print caption and text, answer ok|yes|no\n"
+    "  press=ID       click button ID of the dialog of the last page= step (refused and\n"
+    "                 reported when the button is disabled or hidden)\n"
+    "  close          send the close command to that dialog\n"
+    "  type=ID:TEXT   set the text of control ID of that dialog\n"
+    "  list           print the items of the browser list, marking the selected one\n"
+    "  select=NAME    select the browser list item NAME (ignoring case)\n"
+    "  open=NAME      double-click the browser list item NAME\n"
+    "  done=ID        wait until button ID of that dialog is enabled and visible\n"
+    "  sleep=MS       wait MS milliseconds\n"
+    "  shot=NAME      save a screenshot NAME.png into the --shots folder\n"
+    "  exit           wait for the setup program to end and print its exit code\n"
+    "A missing dialog or box fails the run after --timeout seconds (default 60).\n"
+    "With --shots, every page= and box= step also saves a screenshot, numbered in order.\n"
+    "Output: 'page NAME \"title\"', then '  [ID] text' per control (CR LF shown as \\r\\n,\n"
+    "with (disabled), (hidden), (checked) or (pos N) after it), 'box \"caption\" text',\n"
+    "'exit CODE'; 'FAIL ...' and exit code 1 when a step cannot be done.\n";
+
+static PROCESS_INFORMATION child;
+static DWORD timeoutMs = 60000;
+static std::string shotFolder;
+static int shotNumber;
+static HWND current;  // the dialog of the last page= step
+
+enum { POLL_MS = 50, STILL_MS = 80 };
+
+static void fail(const char* what, const char* detail) {
+    printf("FAIL %s %s\n", what, detail);
+    fflush(stdout);
+    TerminateProcess(child.hProcess, 1);
+    exit(1);
+}
+
+// ---- finding the dialogs of the child ----
+
+static bool hasControl(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
+
+static std::string windowText(HWND window) {
+    char text[16384];
+    text[0] = '\0';
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    return text;
+}
+
+// The kind of a dialog by the control ids and title it has; "" when unknown.
+static std::string dialogKind(HWND dialog) {
+    std::string title = windowText(dialog);
+    if (title == "Found Newer File!") return "newer";
+    if (hasControl(dialog, 2016)) return "browser";
+    if (hasControl(dialog, 2013)) return "progress";
+    if (hasControl(dialog, 2018)) return "finish";
+    if (hasControl(dialog, 2010) && hasControl(dialog, 2007)) return "locations";
+    if (hasControl(dialog, 2003) && hasControl(dialog, 2012) && hasControl(dialog, 2001))
+        return "licence";
+    if (hasControl(dialog, 2006) && hasControl(dialog, 2001)) return "welcome";
+    if (hasControl(dialog, 2003) && hasControl(dialog, IDOK) && hasControl(dialog, IDCANCEL))
+        return "newfolder";
+    if (hasControl(dialog, 0xFFFF)) return "box";
+    return "";
+}
+
+struct Search {
+    const char* kind;
+    HWND found;
+};
+
+static BOOL CALLBACK checkWindow(HWND window, LPARAM context) {
+    Search* search = reinterpret_cast<Search*>(context);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != child.dwProcessId || !IsWindowVisible(window)) return TRUE;
+    char className[32];
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "#32770") != 0) return TRUE;
+    if (dialogKind(window) != search->kind) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+static HWND findDialog(const char* kind) {
+    Search search = {kind, nullptr};
+    EnumWindows(checkWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+static bool childEnded() { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; }
+
+// Waits until a dialog of the kind is shown and has stopped moving.
+static HWND waitForDialog(const char* kind) {
+    DWORD start = GetTickCount();
+    RECT last = {0, 0, 0, 0};
+    DWORD stillSince = 0;
+    HWND seen = nullptr;
+    while (GetTickCount() - start < timeoutMs) {
+        HWND dialog = findDialog(kind);
+        if (dialog) {
+            RECT r;
+            GetWindowRect(dialog, &r);
+            if (dialog != seen || !EqualRect(&r, &last)) {
+                seen = dialog;
+                last = r;
+                stillSince = GetTickCount();
+            } else if (GetTickCount() - stillSince >= STILL_MS) {
+                return dialog;
+            }
+        } else if (childEnded()) {
+            fail("ended-before", kind);
+        }
+        Sleep(POLL_MS);
+    }
+    fail("timeout", kind);
+    return nullptr;
+}
+
+// ---- printing ----
+
+static std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+static BOOL CALLBACK printControl(HWND control, LPARAM dialog) {
+    if (GetParent(control) != reinterpret_cast<HWND>(dialog)) return TRUE;
+    int id = static_cast<short>(GetDlgCtrlID(control));  // -1 for unnamed statics
+    char className[64];
+    GetClassNameA(control, className, sizeof className);
+    std::string line = "  [" + std::to_string(id) + "] ";
+    if (!_stricmp(className, PROGRESS_CLASSA)) {
+        LRESULT pos = SendMessageA(control, PBM_GETPOS, 0, 0);
+        line += "(pos " + std::to_string(static_cast<long>(pos)) + ")";
+    } else if (!_stricmp(className, WC_LISTVIEWA)) {
+        line += "(items " + std::to_string(static_cast<long>(SendMessageA(control, LVM_GETITEMCOUNT, 0, 0))) + ")";
+    } else {
+        std::string text = windowText(control);
+        if (text.empty() && id == -1) return TRUE;  // frames and icons
+        line += escaped(text);
+        LONG style = GetWindowLongA(control, GWL_STYLE);
+        if (!_stricmp(className, "Button") && (style & 0xF) == BS_AUTOCHECKBOX &&
+            SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            line += " (checked)";
+    }
+    if (!IsWindowEnabled(control)) line += " (disabled)";
+    if (!IsWindowVisible(control)) line += " (hidden)";
+    printf("%s\n", line.c_str());
+    return TRUE;
+}
+
+static void saveShot(const std::string& name) {
+    if (shotFolder.empty()) return;
+    std::string path = shotFolder + "/" + name + ".png";
+    // import is a Linux program; Wine starts it directly.
+    std::string command = "/usr/bin/import -window root " + path;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION shooter;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &shooter)) {
+        printf("shot-failed %s\n", name.c_str());
+        return;
+    }
+    WaitForSingleObject(shooter.hProcess, 10000);
+    CloseHandle(shooter.hProcess);
+    CloseHandle(shooter.hThread);
+    printf("shot %s\n", path.c_str());
+}
+
+static void autoShot(const char* kind) {
+    if (shotFolder.empty()) return;
+    char name[64];
+    snprintf(name, sizeof name, "%02d-%s", ++shotNumber, kind);
+    saveShot(name);
+}
+
+static void printDialog(const char* kind, HWND dialog) {
+    printf("page %s \"%s\"\n", kind, windowText(dialog).c_str());
+    EnumChildWindows(dialog, printControl, reinterpret_cast<LPARAM>(dialog));
+    fflush(stdout);
+}
+
+// ---- the browser list, read and changed through memory in the child ----
+
+struct Remote {
+    void* base;
+    Remote() { base = VirtualAllocEx(child.hProcess, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE); }
+    ~Remote() { VirtualFreeEx(child.hProcess, base, 0, MEM_RELEASE); }
+    char* at(size_t offset) { return static_cast<char*>(base) + offset; }
+    void write(size_t offset, const void* data, size_t size) {
+        WriteProcessMemory(child.hProcess, at(offset), data, size, nullptr);
+    }
+    void read(size_t offset, void* data, size_t size) {
+        ReadProcessMemory(child.hProcess, at(offset), data, size, nullptr);
+    }
+};
+
+static HWND browserList() {
+    if (!current || !GetDlgItem(current, 2016)) fail("no-browser", "list");
+    return GetDlgItem(current, 2016);
+}
+
+static std::vector<std::string> listItems(HWND list) {
+    std::vector<std::string> items;
+    Remote remote;
+    int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = remote.at(1024);
+        item.cchTextMax = 1024;
+        remote.write(0, &item, sizeof item);
+        SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(remote.at(0)));
+        char text[1024] = "";
+        remote.read(1024, text, sizeof text - 1);
+        items.push_back(text);
+    }
+    return items;
+}
+
+static int itemIndex(HWND list, const char* name) {
+    std::vector<std::string> items = listItems(list);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!_stricmp(items[i].c_str(), name)) return static_cast<int>(i);
+    fail("no-item", name);
+    return -1;
+}
+
+static void printList() {
+    HWND list = browserList();
+    int selected = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    std::vector<std::string> items = listItems(list);
+    printf("list %u\n", static_cast<unsigned>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        printf("  %s%s\n", items[i].c_str(), static_cast<int>(i) == selected ? " (selected)" : "");
+    fflush(stdout);
+}
+
+static void selectItem(const char* name) {
+    HWND list = browserList();
+    int index = itemIndex(list, name);
+    Remote remote;
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    remote.write(0, &item, sizeof item);
+    SendMessageA(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(remote.at(0)));
+}
+
+static void openItem(const char* name) {
+    selectItem(name);
+    HWND list = browserList();
+    int index = itemIndex(list, name);
+    Remote remote;
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    remote.write(0, &r, sizeof r);
+    SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote.at(0)));
+    remote.read(0, &r, sizeof r);
+    LPARAM point = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    PostMessageA(list, WM_LBUTTONUP, 0, point);
+}
+
+// ---- steps ----
+
+static void press(const char* idText) {
+    if (!current) fail("no-dialog", idText);
+    int id = atoi(idText);
+    HWND button = GetDlgItem(current, id);
+    if (!button) fail("no-control", idText);
+    if (!IsWindowEnabled(button) || !IsWindowVisible(button)) {
+        printf("refused %d\n", id);  // a user could not press it either
+        fflush(stdout);
+        return;
+    }
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+static void printBox(HWND box) {
+    printf("box \"%s\" %s\n", windowText(box).c_str(),
+           escaped(windowText(GetDlgItem(box, 0xFFFF))).c_str());
+    fflush(stdout);
+}
+
+static void answerBox(const char* answer) {
+    HWND box = waitForDialog("box");
+    printBox(box);
+    autoShot("box");
+    int id = !strcmp(answer, "yes") ? IDYES : !strcmp(answer, "no") ? IDNO : IDOK;
+    HWND button = GetDlgItem(box, id);
+    if (!button) fail("no-answer", answer);
+    PostMessageA(button, BM_CLICK, 0, 0);
+    DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < timeoutMs) Sleep(POLL_MS);
+    if (IsWindow(box)) fail("box-stays", answer);
+}
+
+static void waitEnabled(const char* idText) {
+    if (!current) fail("no-dialog", idText);
+    HWND button = GetDlgItem(current, atoi(idText));
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (button && IsWindowEnabled(button) && IsWindowVisible(button)) {
+            printf("enabled %s\n", idText);
+            fflush(stdout);
+            return;
+        }
+        if (childEnded()) fail("ended-before", idText);
+        if (HWND box = findDialog("box")) {
+            printBox(box);
+            fail("box-instead", idText);
+        }
+        Sleep(POLL_MS);
+    }
+    fail("timeout-enabled", idText);
+}
+
+static void typeText(const char* spec) {
+    const char* colon = strchr(spec, ':');
+    if (!current || !colon) fail("bad-type", spec);
+    HWND control = GetDlgItem(current, atoi(spec));
+    if (!control) fail("no-control", spec);
+    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(colon + 1));
+}
+
+static void waitExit() {
+    if (WaitForSingleObject(child.hProcess, timeoutMs) != WAIT_OBJECT_0) fail("timeout", "exit");
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    printf("exit %lu\n", code);
+    fflush(stdout);
+}
+
+static void runStep(const char* step) {
+    const char* eq = strchr(step, '=');
+    std::string name = eq ? std::string(step, eq - step) : step;
+    const char* value = eq ? eq + 1 : "";
+    if (name == "page") {
+        current = waitForDialog(value);
+        printDialog(value, current);
+        autoShot(value);
+    } else if (name == "box") {
+        answerBox(value);
+    } else if (name == "press") {
+        press(value);
+    } else if (name == "close") {
+        if (!current) fail("no-dialog", "close");
+        PostMessageA(current, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (name == "type") {
+        typeText(value);
+    } else if (name == "list") {
+        printList();
+    } else if (name == "select") {
+        selectItem(value);
+    } else if (name == "open") {
+        openItem(value);
+    } else if (name == "done") {
+        waitEnabled(value);
+    } else if (name == "sleep") {
+        Sleep(static_cast<DWORD>(atoi(value)));
+    } else if (name == "shot") {
+        saveShot(value);
+    } else if (name == "exit") {
+        waitExit();
+    } else {
+        fail("unknown-step", step);
+    }
+}
+
+int main(int argc, char** argv) {
+    int i = 1;
+    for (; i < argc && !strncmp(argv[i], "--", 2); i += 2) {
+        if (i + 1 >= argc) break;
+        if (!strcmp(argv[i], "--timeout"))
+            timeoutMs = static_cast<DWORD>(atoi(argv[i + 1])) * 1000;
+        else if (!strcmp(argv[i], "--shots"))
+            shotFolder = argv[i + 1];
+        else
+            break;
+    }
+    if (i >= argc || !strncmp(argv[i], "--", 2)) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    std::string command = std::string("\"") + argv[i] + "\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &child)) {
+        printf("FAIL start %s\n", argv[i]);
+        return 1;
+    }
+    for (++i; i < argc; ++i) runStep(argv[i]);
+    return 0;
+}

@@ -1,0 +1,70 @@
+# Sourced by the end-to-end scenarios: a fresh Wine prefix of their own, the driver,
+# and checks on what the driver printed.
+#   e2e_start DRIVER SETUP   prefix from $JOV_WINE_TEMPLATE, own wineserver
+#   drive STEP...            runs the driver on the setup; output in $out
+#   expect_lines <<EOF       these lines appear in the output, in this order, each exactly
+#   refute TEXT              no output line contains TEXT
+#   c_drive                  the prefix's C: folder
+set -u
+export WINEDEBUG=-all WINEARCH=win32
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+e2e_failed=0
+
+e2e_start() {
+  driver=$1 setup_exe=$2
+  if [ -z "${JOV_WINE_TEMPLATE:-}" ] || [ -z "${DISPLAY:-}" ]; then
+    echo "needs JOV_WINE_TEMPLATE and DISPLAY (run through scripts/test.sh)" >&2
+    exit 97
+  fi
+  e2e_dir=$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e.XXXXXX")
+  export WINEPREFIX="$e2e_dir/prefix"
+  cp -a "$JOV_WINE_TEMPLATE" "$WINEPREFIX"
+  trap e2e_stop EXIT
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  out="$e2e_dir/driver.out"
+}
+
+e2e_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ "$e2e_failed" != 0 ]; then
+    echo "--- last driver output ---"; cat "$out" 2>/dev/null
+  fi
+  rm -rf "$e2e_dir"
+  [ "$e2e_failed" = 0 ] || exit 1
+}
+
+c_drive() { echo "$WINEPREFIX/drive_c"; }
+
+drive() {
+  wine "$driver" --timeout 60 ${JOV_E2E_SHOTS:+--shots "$JOV_E2E_SHOTS"} "$setup_exe" "$@" \
+    >"$out" 2>&1 </dev/null
+  local status=$?
+  tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
+  if [ $status != 0 ]; then
+    echo "driver failed ($status)"
+    e2e_failed=1
+  fi
+}
+
+# Reads the expected lines from stdin; each must follow the previous one in the output.
+expect_lines() {
+  awk -v want_file=/dev/stdin '
+    BEGIN { while ((getline line < want_file) > 0) want[n++] = line; i = 0 }
+    i < n && $0 == want[i] { i++ }
+    END { if (i < n) { print "missing line: " want[i]; exit 1 } }' "$out" || e2e_failed=1
+}
+
+refute() {
+  if grep -qF -- "$1" "$out"; then
+    echo "unexpected: $1"
+    e2e_failed=1
+  fi
+}
+
+check() {
+  if ! eval "$1"; then
+    echo "check failed: $1"
+    e2e_failed=1
+  fi
+}
