@@ -7,14 +7,6 @@
 
 namespace {
 
-int tablesBuilt = 0;
-
-void ensureDecoderTables() {
-    if (tablesBuilt) return;
-    layer3::initTables();
-    tablesBuilt = 1;
-}
-
 uint32_t nibbleOf(const AlbumTrack* track, uint64_t i) {
     uint8_t byte = track->nibbles[i / 2];
     return (i & 1) ? (byte & 15u) : (byte >> 4);
@@ -129,6 +121,13 @@ int16_t toSample16(float value) {
 
 }  // namespace
 
+void buildDecoderTables() {
+    static int built = 0;
+    if (built) return;
+    layer3::initTables();
+    built = 1;
+}
+
 uint64_t frameOffset(const AlbumTrack* track, uint64_t i) {
     uint64_t block = i / ALBUM_INDEX_STEP;
     uint64_t offset = block ? readLe32(track->coarseOffsets + 4 * (block - 1)) : 0;
@@ -137,7 +136,7 @@ uint64_t frameOffset(const AlbumTrack* track, uint64_t i) {
 }
 
 AlbumTrack* openTrack(const Album* album, uint16_t track, uint32_t flags) {
-    ensureDecoderTables();
+    buildDecoderTables();
     AlbumTrack* t = (AlbumTrack*)calloc(1, sizeof(AlbumTrack));
     if (!t) return nullptr;
     t->album = album;

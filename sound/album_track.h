@@ -34,6 +34,10 @@ struct AlbumTrack {
     uint8_t* indexBlock;         // owned copy of the frame index, null when in place
 };
 
+// Builds the decoder tables unless this process has done so. The sound player calls
+// it at start-up; openTrack does at the latest. Not for two threads at once.
+void buildDecoderTables();
+
 // Opens a track for decoding, or null (nothing left allocated) when it has no
 // playable stream, or lacks the track info that the flags ask for. A variable-size
 // stream with a bitrate index of 0 or 15 is refused.

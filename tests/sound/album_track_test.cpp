@@ -201,4 +201,37 @@ TEST(OpenTrack, BuildsTheDecoderTablesOnce) {
     EXPECT_GE(scriptedLog.tableBuilds, before);
 }
 
+// A directory that is whole but names data beyond the block: nothing is read outside
+// it. A constant stream opens and plays silence where its frames are missing; a
+// variable stream whose index lies outside is refused.
+TEST(OpenTrack, ChunksReachingPastTheBlock) {
+    struct Case { bool variable; uint32_t sizeGrowth; uint32_t offsetShift; bool opens; };
+    const Case cases[] = {
+        {false, 5000, 0, true}, {false, 0, 0x7FFFFFF0u, false},
+        {true, 5000, 0, true},  {true, 0, 0x7FFFFFF0u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.variable << " " << c.sizeGrowth << " " << c.offsetShift);
+        std::vector<uint8_t> stream = scriptedStream(1, {9, 10, 9}, {0, 0, 0}, c.variable);
+        std::vector<uint8_t> bytes = oneTrackAlbum(stream, plainInfo(100));
+        uint32_t directory = readLe32(&bytes[HEADER_AT_DIRECTORY_OFFSET]);
+        uint8_t* entry = &bytes[directory + 4];  // the stream chunk comes first
+        writeLe32(entry + 4, readLe32(entry + 4) + c.offsetShift);
+        writeLe32(entry + 8, readLe32(entry + 8) + c.sizeGrowth);
+        std::vector<uint8_t> exact(bytes.begin(), bytes.end());  // no spare capacity behind the block
+        Album* album = openAlbum(nullptr, exact.data(), (uint32_t)exact.size());
+        ASSERT_NE(album, nullptr);
+        AlbumTrack* track = openTrack(album, 0, TRACK_FLOAT_OUTPUT);
+        EXPECT_EQ(track != nullptr, c.opens);
+        if (track) {
+            std::vector<float> out(2 * 1152 * 8);
+            supply(track, out.data(), 0, 1152 * 8);
+            EXPECT_EQ(out[0], 2048.0f);           // frame 1 is there
+            EXPECT_EQ(out.back(), 0.0f);          // frames past the stream are silent
+            closeTrack(track);
+        }
+        closeAlbum(album);
+    }
+}
+
 }  // namespace
