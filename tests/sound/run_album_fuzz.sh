@@ -7,7 +7,7 @@ fuzzer=$1 jov=$2 corpus=$3 seconds=$4
 mkdir -p "$corpus"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sox -n -r 44100 -c 2 -b 16 "$work/s.wav" synth 0.12 pinknoise gain -10
+sox -R -n -r 44100 -c 2 -b 16 "$work/s.wav" synth 0.12 pinknoise gain -10
 lame --quiet -b 128 "$work/s.wav" "$work/cbr.mp3"
 lame --quiet -V 2 "$work/s.wav" "$work/vbr.mp3"
 lame --quiet -b 64 --resample 44.1 -m m -t "$work/s.wav" "$work/mono.mp3"
