@@ -57,9 +57,9 @@ int runMake(int argc, char** argv) {
     Album* album = createAlbum(0, 0);
     if (!album) return 1;
     char error[512] = "out of memory";
-    int failed = title && (addTextChunk(album, title) < 0 ||
-                           addAlbumLink(album, ALBUM_TRACK_ALBUM, ALBUM_KEY_ALBUM_TITLE,
-                                        (uint32_t)addTextChunk(album, title)));
+    int32_t titleChunk = title ? addTextChunk(album, title) : 0;
+    int failed = title && (titleChunk < 0 ||
+                           addAlbumLink(album, ALBUM_TRACK_ALBUM, ALBUM_KEY_ALBUM_TITLE, (uint32_t)titleChunk));
     for (size_t t = 0; !failed && t < inputs.size(); ++t) {
         // IN.mp3=TITLE names the track; the path itself may not hold '='.
         std::vector<char> path(inputs[t], inputs[t] + strlen(inputs[t]) + 1);
