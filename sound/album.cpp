@@ -201,7 +201,9 @@ int readChunk(const Album* album, uint32_t chunk, uint32_t offset, uint32_t leng
     const AlbumChunk& c = album->chunks[chunk];
     if (c.state != 1 || (uint64_t)offset + length > c.dataSize) return 1;
     if (c.onFile) {
-        if (seekSource(source, (int64_t)c.dataOffset + offset, 0)) return 1;
+        // Frames read in order follow each other: no seek, so a file keeps its buffer.
+        int64_t target = (int64_t)c.dataOffset + offset;
+        if (tellSource(source) != target && seekSource(source, target, 0)) return 1;
         return readSource(destination, length, source) ? 0 : 1;
     }
     if (!c.data) return 1;
