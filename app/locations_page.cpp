@@ -85,7 +85,8 @@ static void chooseGroup(HWND page) {
 static INT_PTR CALLBACK locationsProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         fillFields(page);
-        return TRUE;
+        SetFocus(GetDlgItem(page, IDC_FIRST_BUTTON));  // not the read-only folder field
+        return FALSE;
     }
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
     switch (LOWORD(wParam)) {

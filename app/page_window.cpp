@@ -19,8 +19,23 @@ static void pumpMessages() {
     }
 }
 
+// Repaints the background where a page was. Wine under a bare X server repaints
+// uncovered areas only after a noticeable delay, leaving a trail of the page.
+static void exposeBackground(const RECT& screenRect) {
+    RECT r = screenRect;
+    MapWindowPoints(nullptr, setup.mainWindow, reinterpret_cast<POINT*>(&r), 2);
+    RedrawWindow(setup.mainWindow, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+static void placePage(HWND page, int x, int y, UINT flags) {
+    RECT before;
+    GetWindowRect(page, &before);
+    SetWindowPos(page, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | flags);
+    exposeBackground(before);
+}
+
 static void movePage(HWND page, int x, int y) {
-    SetWindowPos(page, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placePage(page, x, y, SWP_NOACTIVATE);
     pumpMessages();
     Sleep(SLIDE_PAUSE_MS);
 }
@@ -48,7 +63,7 @@ void slidePageIn(HWND page, int direction) {
         int x;
         while (nextSlidePosition(&slide, &x)) movePage(page, x, p.y);
     }
-    SetWindowPos(page, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    placePage(page, p.x, p.y, SWP_SHOWWINDOW);
 }
 
 int32_t presentPage(HWND page, int direction) {
@@ -83,7 +98,12 @@ int32_t closePage(int direction) {
         int x;
         while (nextSlidePosition(&slide, &x)) movePage(page, x, r.top);
     }
-    if (page) DestroyWindow(page);
+    if (page) {
+        RECT last;
+        GetWindowRect(page, &last);
+        DestroyWindow(page);
+        exposeBackground(last);
+    }
     setup.pageWindow = nullptr;
     return ANSWER_STAY;
 }
