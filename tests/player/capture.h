@@ -1,0 +1,16 @@
+// The sound the device was given, as ALSA's file plugin appends it to the file
+// named by JOV_CAPTURE, and the PCM files it is compared with.
+#pragma once
+#include <stdint.h>
+
+#include <vector>
+
+// Interleaved 16-bit stereo samples of a raw PCM file; empty when it can't be read.
+std::vector<int16_t> readPcmFile(const char* path);
+// 1 when JOV_CAPTURE names a capture file.
+int captureAvailable();
+// Empties the capture file before a sound starts.
+void clearCapture();
+// The capture once it has stopped growing for a while (the plugin writes through
+// a pipe, behind the device).
+std::vector<int16_t> settledCapture();

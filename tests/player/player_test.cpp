@@ -1,0 +1,281 @@
+// The sound player under Wine, on albums carried in a payload resource. What the
+// device is given is captured through ALSA and compared sample by sample with the
+// album reader's decode of the same track (made by `jov album decode`).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "payload/payload_reader.h"
+#include "sound/sound_player.h"
+
+namespace {
+
+using player::soundPlayer;
+
+const PayloadArchive& payload() {
+    static PayloadArchive archive;
+    static int opened = 0;
+    if (!opened) {
+        HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(101), "OSP");
+        HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        if (bytes) openArchive(&archive, bytes, SizeofResource(nullptr, resource));
+        opened = 1;
+    }
+    return archive;
+}
+
+int32_t entryOf(const char* name) { return findEntry(payload(), 1, name); }
+
+std::vector<int16_t> expectedPcm(const char* name) {
+    std::string path = std::string(JOV_PLAYER_FIXTURES) + "/expected/" + name + ".raw";
+    return readPcmFile(path.c_str());
+}
+
+bool waitUntilIdle(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    while (player::isPlaying()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// Nothing of a sound is left open and its thread has ended.
+::testing::AssertionResult released() {
+    if (player::isPlaying()) return ::testing::AssertionFailure() << "still playing";
+    if (soundPlayer.threadState != player::THREAD_FINISHED)
+        return ::testing::AssertionFailure() << "thread state " << soundPlayer.threadState;
+    if (soundPlayer.device || soundPlayer.track || soundPlayer.album)
+        return ::testing::AssertionFailure() << "device, track or album still open";
+    return ::testing::AssertionSuccess();
+}
+
+// The capture is `pass` played `passes` times back to back from its first sample,
+// completed with silence up to a whole wave buffer at least, and silent after.
+::testing::AssertionResult holdsPasses(const std::vector<int16_t>& capture,
+                                       const std::vector<int16_t>& pass, int passes) {
+    size_t sound = pass.size() * passes;
+    size_t pairs = sound / 2;
+    size_t wholeBuffers = (pairs + player::BUFFER_PAIRS - 1) / player::BUFFER_PAIRS;
+    if (pass.empty()) return ::testing::AssertionFailure() << "no expected sound";
+    if (capture.size() < wholeBuffers * player::BUFFER_PAIRS * 2)
+        return ::testing::AssertionFailure() << "captured " << capture.size() / 2 << " pairs, want at least "
+                                             << wholeBuffers * player::BUFFER_PAIRS;
+    for (size_t i = 0; i < sound; ++i)
+        if (capture[i] != pass[i % pass.size()])
+            return ::testing::AssertionFailure() << "sample " << i << " (pass " << i / pass.size()
+                                                 << ") is " << capture[i] << ", want " << pass[i % pass.size()];
+    for (size_t i = sound; i < capture.size(); ++i)
+        if (capture[i] != 0)
+            return ::testing::AssertionFailure() << "sample " << i << " after the sound is " << capture[i];
+    return ::testing::AssertionSuccess();
+}
+
+// Every captured sample continues `pass` periodically: an endless sound without gaps.
+::testing::AssertionResult loopsWithoutGaps(const std::vector<int16_t>& capture,
+                                            const std::vector<int16_t>& pass) {
+    for (size_t i = 0; i < capture.size(); ++i)
+        if (capture[i] != pass[i % pass.size()])
+            return ::testing::AssertionFailure() << "sample " << i << " (pass " << i / pass.size()
+                                                 << ") is " << capture[i];
+    return ::testing::AssertionSuccess();
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(captureAvailable()) << "run with JOV_CAPTURE naming the ALSA capture file";
+        ASSERT_GE(entryOf("JovSetupDJFX.jov"), 0) << "test payload not linked";
+        ASSERT_EQ(0, player::init());
+        clearCapture();
+    }
+    void TearDown() override { player::shutdown(); }
+};
+
+TEST_F(PlayerTest, PlaysTracksAsTheReaderDecodesThem) {
+    const struct {
+        const char* album;
+        uint16_t track;
+        int32_t repeat;
+        const char* expected;
+        int passes;
+    } cases[] = {
+        {"short.jov", 0, 1, "short_0", 1},            // shorter than one buffer
+        {"JovSetupDJFX.jov", 2, 1, "effects_2", 1},   // spans two buffers
+        {"JovSetupDJFX.jov", 2, 3, "effects_2", 3},   // passes run into each other
+        {"JovSetupDJFX.jov", 2, -4, "effects_2", 1},  // a negative count plays once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.album) + " track " + std::to_string(c.track) + " repeat " +
+                     std::to_string(c.repeat));
+        clearCapture();
+        ASSERT_EQ(0, player::play(payload(), entryOf(c.album), c.track, c.repeat, 2));
+        ASSERT_TRUE(waitUntilIdle(15000));
+        EXPECT_TRUE(released());
+        EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm(c.expected), c.passes));
+    }
+}
+
+TEST_F(PlayerTest, EndlessSoundLoopsUntilStopped) {
+    std::vector<int16_t> pass = expectedPcm("effects_2");
+    ASSERT_EQ(0, player::play(payload(), entryOf("JovSetupDJFX.jov"), 2, 0, 2));
+    Sleep(1500);  // more than four passes
+    EXPECT_TRUE(player::isPlaying());
+    player::stop();
+    EXPECT_TRUE(released());
+    std::vector<int16_t> capture = settledCapture();
+    EXPECT_GE(capture.size(), pass.size() * 2);
+    EXPECT_TRUE(loopsWithoutGaps(capture, pass));
+}
+
+TEST_F(PlayerTest, StopEndsTheSoundAtEveryStage) {
+    const struct {
+        const char* album;
+        uint16_t track;
+        int32_t repeat;
+        DWORD delay;
+        const char* stage;
+    } cases[] = {
+        {"JovSetupDJFX.jov", 1, 0, 0, "right after the start, filling the first buffers"},
+        {"JovSetupDJFX.jov", 1, 0, 400, "with the queue full, waiting for the device"},
+        {"short.jov", 0, 1, 60, "the last buffer handed over, draining"},
+        {"JL_sig-b.jov", 0, 1, 700, "an uninterruptible sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        ASSERT_EQ(0, player::play(payload(), entryOf(c.album), c.track, c.repeat, 2));
+        Sleep(c.delay);
+        DWORD start = GetTickCount();
+        player::stop();
+        EXPECT_LT(GetTickCount() - start, 2000u);
+        EXPECT_TRUE(released());
+    }
+    // Nothing playing: stop returns at once, and the device opens again afterwards.
+    player::stop();
+    EXPECT_TRUE(released());
+    clearCapture();
+    ASSERT_EQ(0, player::play(payload(), entryOf("short.jov"), 0, 1, 2));
+    ASSERT_TRUE(waitUntilIdle(5000));
+    EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("short_0"), 1));
+}
+
+TEST_F(PlayerTest, FlagsDecideWhetherARequestReplacesTheSound) {
+    const struct {
+        uint32_t playingFlags;
+        uint32_t requestFlags;
+        int answer;
+    } cases[] = {
+        {2, 2, 0},                                    // an effect replaces an effect
+        {2, 2 | player::PLAY_IF_IDLE, 1},             // only when idle: refused
+        {18, 2, 1},                                   // the jingle can't be interrupted
+        {18, 18, 1},
+        {2 | player::PLAY_IF_IDLE, 2, 0},             // the flag binds the request only
+    };
+    int32_t effects = entryOf("JovSetupDJFX.jov");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("playing flags " + std::to_string(c.playingFlags) + ", request flags " +
+                     std::to_string(c.requestFlags));
+        ASSERT_EQ(0, player::play(payload(), effects, 1, 0, c.playingFlags));
+        const AlbumTrack* before = soundPlayer.track;
+        EXPECT_EQ(c.answer, player::play(payload(), effects, 2, 1, c.requestFlags));
+        ASSERT_TRUE(player::isPlaying());
+        ASSERT_NE(nullptr, soundPlayer.track);
+        EXPECT_EQ(c.answer ? 1 : 2, soundPlayer.track->track);
+        if (c.answer) {
+            EXPECT_EQ(before, soundPlayer.track);
+        }
+        player::stop();
+    }
+}
+
+TEST_F(PlayerTest, JingleRefusesCuesUntilItHasEnded) {
+    int32_t effects = entryOf("JovSetupDJFX.jov");
+    ASSERT_EQ(0, player::play(payload(), entryOf("JL_sig-b.jov"), 0, 1, 18));
+    EXPECT_EQ(1, player::play(payload(), effects, 2, 1, 2));
+    Sleep(300);
+    EXPECT_EQ(1, player::play(payload(), effects, 1, 0, 2));
+    ASSERT_TRUE(waitUntilIdle(15000));
+    // The refused cues left the jingle whole.
+    EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("signature_0"), 1));
+    clearCapture();
+    ASSERT_EQ(0, player::play(payload(), effects, 2, 1, 2));
+    ASSERT_TRUE(waitUntilIdle(15000));
+    EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("effects_2"), 1));
+}
+
+TEST_F(PlayerTest, UnplayableRequestsFailAfterStoppingTheSound) {
+    const struct {
+        const char* what;
+        int32_t entry;
+        uint16_t track;
+    } cases[] = {
+        {"no such entry", -1, 0},
+        {"an entry past the directory", 1000, 0},
+        {"a deflated album", entryOf("deflated.jov"), 0},
+        {"an entry that is no album", entryOf("notes.txt"), 0},
+        {"a track the album lacks", entryOf("JovSetupDJFX.jov"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, player::play(payload(), entryOf("JovSetupDJFX.jov"), 1, 0, 2));
+        EXPECT_EQ(1, player::play(payload(), c.entry, c.track, 1, 2));
+        EXPECT_TRUE(released());
+    }
+}
+
+TEST_F(PlayerTest, ShutdownStopsTheSoundFirst) {
+    ASSERT_EQ(0, player::play(payload(), entryOf("JovSetupDJFX.jov"), 1, 0, 2));
+    Sleep(200);
+    player::shutdown();
+    EXPECT_TRUE(released());
+    EXPECT_EQ(0, soundPlayer.initialised);
+    EXPECT_EQ(nullptr, soundPlayer.bufferBlock);
+    EXPECT_EQ(nullptr, soundPlayer.wakeEvent);
+    EXPECT_EQ(1, player::play(payload(), entryOf("short.jov"), 0, 1, 2));
+}
+
+TEST(PlayerLifecycle, UninitialisedPlayerRefusesEverything) {
+    int32_t effects = entryOf("JovSetupDJFX.jov");
+    ASSERT_GE(effects, 0);
+    EXPECT_EQ(1, player::play(payload(), effects, 2, 1, 2));
+    player::stop();
+    player::shutdown();
+    ASSERT_EQ(0, player::init());
+    ASSERT_EQ(0, player::init());  // a second init keeps the first one's lock and buffers
+    player::shutdown();
+    EXPECT_EQ(1, player::play(payload(), effects, 2, 1, 2));
+    EXPECT_FALSE(player::isPlaying());
+}
+
+// Run with an ALSA configuration that offers no device: waveOutOpen fails.
+TEST(NoDevice, PlayFailsSilentlyAndTheSetupGoesOn) {
+    ASSERT_EQ(0u, waveOutGetNumDevs()) << "run with an ALSA configuration without devices";
+    ASSERT_EQ(0, player::init());
+    const struct {
+        const char* album;
+        uint16_t track;
+        int32_t repeat;
+        uint32_t flags;
+    } cues[] = {
+        {"JL_sig-b.jov", 0, 1, 18},
+        {"JovSetupDJFX.jov", 2, 1, 2},
+        {"JovSetupDJFX.jov", 1, 0, 2},
+    };
+    for (const auto& c : cues) {
+        SCOPED_TRACE(c.album);
+        DWORD start = GetTickCount();
+        EXPECT_EQ(1, player::play(payload(), entryOf(c.album), c.track, c.repeat, c.flags));
+        EXPECT_LT(GetTickCount() - start, 2000u);
+        EXPECT_FALSE(player::isPlaying());
+        EXPECT_EQ(nullptr, soundPlayer.device);
+        EXPECT_EQ(nullptr, soundPlayer.track);
+        EXPECT_EQ(nullptr, soundPlayer.album);
+    }
+    player::stop();
+    player::shutdown();
+}
+
+}  // namespace
