@@ -34,7 +34,7 @@ template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
     return true;
 }
 
-void addStep(Planner& p, int action, const char* path, const char* valueName) {
+void addStep(Planner& p, int action, const char* path, const char* valueName, size_t trustedLength = 0) {
     RemovalPlan* plan = p.plan;
     if (!grow(&plan->steps, plan->stepCount, &plan->stepCapacity)) {
         p.outOfMemory = true;
@@ -42,6 +42,7 @@ void addStep(Planner& p, int action, const char* path, const char* valueName) {
     }
     RemovalStep& s = plan->steps[plan->stepCount++];
     s.action = action;
+    s.trustedLength = static_cast<uint32_t>(trustedLength);
     copyTextCut(s.path, path);
     copyTextCut(s.valueName, valueName ? valueName : "");
 }
@@ -55,22 +56,30 @@ void leaveAlone(Planner& p, const LogRecord& r, int reason) {
     plan->leftAlone[plan->leftAloneCount++] = LeftAloneRecord{reason, r};
 }
 
-bool isInStartMenu(const Planner& p, const char* path) {
-    for (const char* folder : p.context.programsFolders)
-        if (folder[0] && isPathBelow(path, folder, 0)) return true;
-    return false;
+// The length of the trusted folder that path lies in (allowSame: or is), 0 for none.
+size_t trustedIn(const char* path, const char* folder, int allowSame) {
+    if (!folder[0] || !isPathBelow(path, folder, allowSame)) return 0;
+    size_t n = strlen(folder);
+    return folder[n - 1] == '\\' ? n - 1 : n;
 }
 
-bool isTrustedFile(const Planner& p, const char* path) {
-    if (isPathBelow(path, p.logFolder, 0) || isInStartMenu(p, path)) return true;
+size_t startMenuRoot(const Planner& p, const char* path) {
+    for (const char* folder : p.context.programsFolders)
+        if (size_t n = trustedIn(path, folder, 0)) return n;
+    return 0;
+}
+
+size_t trustedRoot(const Planner& p, const char* path) {
+    if (size_t n = trustedIn(path, p.logFolder, 0)) return n;
+    if (size_t n = startMenuRoot(p, path)) return n;
     for (const char* folder : p.context.desktopFolders)
-        if (folder[0] && isPathBelow(path, folder, 0)) return true;
-    return false;
+        if (size_t n = trustedIn(path, folder, 0)) return n;
+    return 0;
 }
 
 // The product's Start-menu group: a Start-menu folder holding one of the log's shortcuts.
 bool isProductGroup(const Planner& p, const char* folder) {
-    if (!isInStartMenu(p, folder)) return false;
+    if (!startMenuRoot(p, folder)) return false;
     for (uint32_t i = LOG_HEADER_RECORDS; i < p.log.count; i++) {
         const LogRecord& r = p.log.records[i];
         if (is(r, "WL") && isPathBelow(r.value, folder, 0)) return true;
@@ -172,17 +181,20 @@ void planFile(Planner& p, const LogRecord& r, int action) {
     if (!isPlainFilePath(r.value) || r.value[strlen(r.value) - 1] == '\\') return leaveAlone(p, r, LeftBadPath);
     if (sameText(r.value, p.context.logPath)) return;  // removed at its own step
     if (p.context.selfPath[0] && sameText(r.value, p.context.selfPath)) return leaveAlone(p, r, LeftUninstaller);
-    if (!isTrustedFile(p, r.value)) return leaveAlone(p, r, LeftOutsideFolders);
+    size_t root = trustedRoot(p, r.value);
+    if (!root) return leaveAlone(p, r, LeftOutsideFolders);
     if (action == RemoveShortcut && !endsWithNoCase(r.value, ".lnk")) return leaveAlone(p, r, LeftNotShortcut);
-    addStep(p, action, r.value, nullptr);
+    addStep(p, action, r.value, nullptr, root);
 }
 
 void planFolder(Planner& p, const LogRecord& r, uint32_t index) {
     if (!isPlainFilePath(r.value)) return leaveAlone(p, r, LeftBadPath);
-    bool product = isPathBelow(r.value, p.logFolder, 1) || isProductGroup(p, r.value);
+    size_t inLogFolder = trustedIn(r.value, p.logFolder, 1);
+    bool product = inLogFolder || isProductGroup(p, r.value);
     if (detailIs(r, "e") && !product) return;  // existed before: not ours
-    if (!product && !isTrustedFile(p, r.value)) return leaveAlone(p, r, LeftOutsideFolders);
-    if (!namedEarlier(p, index)) addStep(p, RemoveFolder, r.value, nullptr);
+    size_t root = inLogFolder ? inLogFolder : trustedRoot(p, r.value);
+    if (!root) return leaveAlone(p, r, LeftOutsideFolders);
+    if (!namedEarlier(p, index)) addStep(p, RemoveFolder, r.value, nullptr, root);
 }
 
 void planKey(Planner& p, const LogRecord& r, uint32_t index) {
@@ -217,7 +229,7 @@ void planRecord(Planner& p, uint32_t index) {
 
 // The log goes just before the folder that holds it, or last.
 void placeLog(Planner& p) {
-    addStep(p, RemoveLog, p.context.logPath, nullptr);
+    addStep(p, RemoveLog, p.context.logPath, nullptr, strlen(p.logFolder));
     if (p.outOfMemory) return;
     RemovalPlan* plan = p.plan;
     uint32_t at = plan->stepCount - 1;
@@ -264,6 +276,7 @@ const char* leftAloneText(int reason) {
     case LeftKeyNotCreated: return "in a registry key the setup did not create";
     case LeftBadPath: return "not a valid path";
     case LeftUninstaller: return "the uninstaller itself";
+    case LeftThroughLink: return "reached through a folder link";
     default: return "not understood";
     }
 }

@@ -29,6 +29,9 @@ struct RemovalStep {
     int action;
     char path[PLAN_PATH_CAPACITY];
     char valueName[PLAN_PATH_CAPACITY];
+    // Files and folders: the length of the trusted folder that path lies in. The folders
+    // between it and the target must not be links, or the path leads elsewhere.
+    uint32_t trustedLength;
 };
 
 enum LeftAloneReason {
@@ -38,6 +41,7 @@ enum LeftAloneReason {
     LeftBadPath,         // a path that is not a plain full path or key path
     LeftUnknownRecord,   // a kind or detail this uninstaller does not know
     LeftUninstaller,     // names the uninstaller program itself
+    LeftThroughLink,     // found on the machine: a folder on the way is a link
 };
 
 struct LeftAloneRecord {

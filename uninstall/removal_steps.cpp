@@ -24,6 +24,21 @@ int removeFolder(const char* path) {
     return error == ERROR_DIR_NOT_EMPTY ? StepKeptNotEmpty : StepFailed;
 }
 
+// A folder link (junction or symbolic link) between the trusted folder and the target
+// would take the removal to wherever the link points, which the log may not reach.
+bool crossesLink(const RemovalStep& step) {
+    char prefix[PLAN_PATH_CAPACITY];
+    size_t n = strlen(step.path);
+    for (size_t i = step.trustedLength + 1; i + 1 < n; i++) {
+        if (step.path[i] != '\\') continue;
+        memcpy(prefix, step.path, i);
+        prefix[i] = '\0';
+        DWORD attributes = GetFileAttributesA(prefix);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    }
+    return false;
+}
+
 HKEY rootKey(const char* path) {
     static const HKEY roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
                                  HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA};
@@ -76,8 +91,8 @@ int carryOutStep(const RemovalStep& step) {
     switch (step.action) {
     case RemoveFile:
     case RemoveShortcut:
-    case RemoveLog: return removeFile(step.path);
-    case RemoveFolder: return removeFolder(step.path);
+    case RemoveLog: return crossesLink(step) ? StepThroughLink : removeFile(step.path);
+    case RemoveFolder: return crossesLink(step) ? StepThroughLink : removeFolder(step.path);
     case RemoveValue: return removeValue(step.path, step.valueName);
     case RemoveKey: return removeKey(step.path);
     default: return StepFailed;

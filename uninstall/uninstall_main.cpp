@@ -54,6 +54,10 @@ void refuseLog(const char* path, int result, uint32_t line, int quiet) {
 
 void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
     if (outcome == StepRemoved) return;
+    if (outcome == StepThroughLink) {
+        addReportItem(report, ReportLeftAlone, LeftThroughLink, step.path);
+        return;
+    }
     int kind = outcome == StepFailed                    ? ReportNotRemoved
                : step.action == RemoveKey               ? ReportKeyKept
                                                         : ReportFolderKept;

@@ -221,6 +221,36 @@ TEST(RemovalPlan, FolderNamedTwiceIsRemovedAtItsFirstRecord) {
     EXPECT_EQ(expected, plan(log));
 }
 
+// Each file and folder step carries the length of the trusted folder it lies in, from
+// which on the way to it must hold no folder link.
+TEST(RemovalPlan, StepsKnowTheTrustedFolderTheyLieIn) {
+    LogRecords log = parsedLog({
+        {"CD", I + "\\", "e"},
+        {"WF", I + "\\Sub\\a", "c"},
+        {"CD", CP + "\\Jov", "c"},
+        {"WL", CP + "\\Jov\\x.lnk", "f"},
+        {"WL", CD + "\\y.lnk", "f"},
+        {"CK", "HKCU\\Software\\JovTest", "c"},
+    });
+    RemovalPlan removal;
+    ASSERT_EQ(0, planRemoval(log, machine(), &removal));
+    std::vector<std::pair<std::string, size_t>> got;
+    for (uint32_t i = 0; i < removal.stepCount; i++)
+        got.push_back({removal.steps[i].path, removal.steps[i].trustedLength});
+    std::vector<std::pair<std::string, size_t>> expected = {
+        {"HKCU\\Software\\JovTest", 0},
+        {CD + "\\y.lnk", CD.size()},
+        {CP + "\\Jov\\x.lnk", CP.size()},
+        {CP + "\\Jov", CP.size()},
+        {I + "\\Sub\\a", I.size()},
+        {I + "\\JovDemo.jsi", I.size()},
+        {I + "\\", I.size()},
+    };
+    EXPECT_EQ(expected, got);
+    freeRemovalPlan(&removal);
+    freeLogRecords(&log);
+}
+
 TEST(RemovalPlan, UninstallerAndUntrustedLogFolderAreNeverTouched) {
     RemovalContext context = machine();
     copyText(context.selfPath, (I + "\\JOV_UI.EXE").c_str());

@@ -47,7 +47,9 @@ void removeTree(const std::string& path) {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             std::string child = path + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveDirectoryA(child.c_str());  // a link: never into it
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 removeTree(child);
             } else {
                 SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -333,6 +335,27 @@ TEST(UninstallerDialogs, ARefusedLogSaysWhyAndUsageMistakesShowTheUsage) {
         EXPECT_EQ(2, finish(usage));
         EXPECT_NE(std::string::npos, box.text.find("Usage: JOV_UI.EXE [/quiet] \"install log\"")) << box.text;
     }
+}
+
+// A user who may write the product's folder could put a folder link in it and name a
+// file behind the link in the log. with_folder_link.sh makes such a link in the prefix
+// before it runs this test; without it the test has nothing to check.
+TEST(UninstallerLinks, AFolderLinkInTheProductsFolderIsNotFollowed) {
+    const std::string base = std::string(testRoot) + "\\links";
+    const std::string app = base + "\\Jov Test", link = app + "\\Data", victim = base + "\\Victim\\victim.txt";
+    DWORD attributes = GetFileAttributesA(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no folder link at " << link;
+    writeFile(victim, "not the product's");
+    writeFile(app + "\\JovTest.exe", "program");
+    std::string log = app + "\\JovTest.jsi";
+    writeFile(log, scrambled(logText({{"CD", app, "c"}, {"WF", app + "\\JovTest.exe", "c"},
+                                      {"WF", link + "\\victim.txt", "c"}}, "Jov Test", "2.0.1")));
+    EXPECT_EQ(1, runQuiet(log));
+    EXPECT_TRUE(exists(victim));
+    EXPECT_FALSE(exists(app + "\\JovTest.exe"));
+    EXPECT_FALSE(exists(log));
+    removeTree(base);
 }
 
 }  // namespace
