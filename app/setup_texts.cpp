@@ -25,25 +25,24 @@ int joinText(char* out, size_t capacity, const char* a, const char* b) {
     return 0;
 }
 
-int composeDefaultLocation(char* out, size_t capacity, const char* windowsFolder,
-                           const char* location) {
-    if (!location || !windowsFolder) return 1;
-    char text[COMPOSE_CAPACITY] = "";
-    size_t n = 0;
-    if (location[0] == ':' && windowsFolder[0]) text[n++] = windowsFolder[0];
-    size_t length = strlen(location);
-    if (n + length + 2 > sizeof text) return 1;
-    memcpy(text + n, location, length + 1);
+// a followed by b and a trailing "\".
+static int composeFolder(char* out, size_t capacity, const char* a, const char* b) {
+    char text[COMPOSE_CAPACITY];
+    if (joinText(text, sizeof text, a, b)) return 1;
     if (addBackslash(text, sizeof text)) return 1;
     return deliver(out, capacity, text);
 }
 
+int composeDefaultLocation(char* out, size_t capacity, const char* windowsFolder,
+                           const char* location) {
+    if (!location || !windowsFolder) return 1;
+    char drive[2] = {location[0] == ':' ? windowsFolder[0] : '\0', '\0'};
+    return composeFolder(out, capacity, drive, location);
+}
+
 int composeGroupFolder(char* out, size_t capacity, const char* programsFolder,
                        const char* group) {
-    char text[COMPOSE_CAPACITY];
-    if (joinText(text, sizeof text, programsFolder, group)) return 1;
-    if (addBackslash(text, sizeof text)) return 1;
-    return deliver(out, capacity, text);
+    return composeFolder(out, capacity, programsFolder, group);
 }
 
 int composeInstallLogPath(char* out, size_t capacity, const char* installFolder,
