@@ -1,0 +1,28 @@
+# A second install over the first: what exists is recorded as existing ("e"), files of
+# the same time as replaced alike ("r"), registry values as overwritten ("o").
+. "$(dirname "$0")/install_lib.sh"
+install_start "$1" "$2" "$3"
+install_all
+install_all
+read_log
+P=$win_product G=$win_group
+K='HKLM\Software\Microsoft\Windows\CurrentVersion'
+expect_lines <<LINES
+CD="$P","e"
+CD="$P\\Albums","e"
+CD="$P\\Templates","e"
+WF="$P\\JovAV.exe","r"
+WF="$P\\Samples\\notes.txt","r"
+CD="$G","e"
+WL="$G\\Jov AudioVision.lnk","f"
+CD="$G\\Jov Player","e"
+CK="HKLM\\Software\\Jov Labs\\Jov AudioVision 2\\2.0.117","e"
+CK="$K\\App Paths\\JovAV.exe","e"
+WU="$K\\App Paths\\JovAV.exe","o"
+WV="$K\\App Paths\\JovAV.exe\\path","o"
+CK="$K\\Uninstall\\Jov AudioVision 2","e"
+WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayName","o"
+WV="$K\\Uninstall\\Jov AudioVision 2\\UninstallString","o"
+LINES
+refute '"c"'
+refute '"u"'
