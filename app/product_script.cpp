@@ -171,6 +171,7 @@ static int32_t payloadOpened() {
     for (const auto& b : backgrounds)
         failed |= loadBackground(findEntry(payload, RESOURCE_STAGE, b.name), b.slot, b.marginX,
                                  b.marginY, 0);
+    startSoundCues();
     return failed ? ANSWER_FAILED : ANSWER_DONE;
 }
 
@@ -187,7 +188,9 @@ int32_t ProductScript(uint32_t code, uint32_t action, uintptr_t detail) {
         setPayloadResourceId(PAYLOAD_RESOURCE);
         return ANSWER_DONE;
     case EVENT_PAYLOAD_OPENED: return payloadOpened();
-    case EVENT_SHUTDOWN: return ANSWER_DONE;
+    case EVENT_SHUTDOWN:
+        endSoundCues();
+        return ANSWER_DONE;
     case EVENT_INTEGRITY_CHECK:
     case EVENT_COPY_FILES: return ANSWER_NOT_HANDLED;
     case EVENT_SYSTEM_CHANGES:
