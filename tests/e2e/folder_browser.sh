@@ -4,8 +4,12 @@
 e2e_start "$1" "$2"
 c=$(c_drive)
 mkdir -p "$c/Program Files/Jov AudioVision Old"
+long=$(printf 'n%.0s' $(seq 250))  # fits the name field, not the path
+# A name too long for the path and one that exists already are both refused.
 drive page=welcome press=2001 page=licence press=2001 page=locations \
-      press=2012 page=browser list press=2014 page=newfolder type=2003:Jov\ Target press=1 \
+      press=2012 page=browser list press=2014 page=newfolder type=2003:$long press=1 box=ok \
+      page=browser press=2014 page=newfolder type=2003:Jov\ AudioVision\ Old press=1 box=ok \
+      page=browser press=2014 page=newfolder type=2003:Jov\ Target press=1 \
       page=browser list press=1 page=locations \
       press=2014 page=browser press=2 page=locations \
       press=2012 page=browser press=2017 page=browser list press=2014 box=ok press=2 \
@@ -17,6 +21,8 @@ page browser "Choose installation folder"
   [2014] * New Folder
   [2017] Show Drives
   Jov AudioVision Old
+box "Create New Folder" There was an error creating the folder!
+box "Create New Folder" There was an error creating the folder!
 page newfolder "Enter new folder name:"
 page browser "Choose installation folder"
   [2003] C:\Program Files\Jov Target
