@@ -4,17 +4,18 @@ namespace {
 
 struct Search {
     DWORD pid;
-    HWND box;
+    const char* cls;
+    HWND found;
 };
 
-BOOL CALLBACK findBox(HWND window, LPARAM param) {
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
     Search* search = reinterpret_cast<Search*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    char cls[16] = "";
+    char cls[64] = "";
     GetClassNameA(window, cls, sizeof cls);
-    if (pid == search->pid && IsWindowVisible(window) && !lstrcmpA(cls, "#32770")) {
-        search->box = window;
+    if (pid == search->pid && IsWindowVisible(window) && !lstrcmpA(cls, search->cls)) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
@@ -22,22 +23,26 @@ BOOL CALLBACK findBox(HWND window, LPARAM param) {
 
 }  // namespace
 
+HWND findWindowOf(DWORD pid, const char* cls) {
+    Search search{pid, cls, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 bool answerBox(DWORD pid, int button, SeenBox* seen, DWORD timeoutMs) {
     DWORD start = GetTickCount();
-    Search search{pid, nullptr};
-    while (!search.box) {
-        EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
-        if (search.box) break;
+    HWND box;
+    while (!(box = findWindowOf(pid, "#32770"))) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(50);
     }
     char text[4096] = "";
-    GetWindowTextA(search.box, text, sizeof text);
+    GetWindowTextA(box, text, sizeof text);
     seen->caption = text;
     text[0] = '\0';
-    GetDlgItemTextA(search.box, 0xFFFF, text, sizeof text);
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
     seen->text = text;
-    PostMessageA(GetDlgItem(search.box, button), BM_CLICK, 0, 0);
-    while (IsWindow(search.box) && GetTickCount() - start < timeoutMs) Sleep(20);
+    PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+    while (IsWindow(box) && GetTickCount() - start < timeoutMs) Sleep(20);
     return true;
 }

@@ -8,6 +8,9 @@ struct SeenBox {
     std::string text;
 };
 
+// A visible top-level window of class cls that belongs to process pid, or null.
+HWND findWindowOf(DWORD pid, const char* cls);
+
 // Waits up to timeoutMs for a visible message box of process pid, reads it, presses
 // the button with id button (IDYES, IDNO, IDOK) and waits until the box is gone.
 // false when no box came.

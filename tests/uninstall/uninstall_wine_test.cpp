@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 #include "box_driver.h"
 #include "log_fixture.h"
+#include "uninstall/progress_window.h"
 
 namespace {
 
@@ -356,6 +358,37 @@ TEST(UninstallerLinks, AFolderLinkInTheProductsFolderIsNotFollowed) {
     EXPECT_FALSE(exists(app + "\\JovTest.exe"));
     EXPECT_FALSE(exists(log));
     removeTree(base);
+}
+
+// Many files take long enough to remove that the progress window comes up.
+TEST(UninstallerDialogs, ALongRemovalShowsItsProgress) {
+    Product p("progress");
+    std::vector<FixtureRecord> log = {{"CD", p.app, "c"}, {"CD", p.app + "\\Many", "c"}};
+    makeFolder(p.app);
+    makeFolder(p.app + "\\Many");
+    for (int i = 0; i < 1500; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "\\Many\\file%04d.txt", i);
+        writeFile(p.app + name, "x");
+        log.push_back({"WF", p.app + name, "c"});
+    }
+    p.writeLog(log);
+    Uninstaller u = start("\"" + p.log + "\"");
+    SeenBox question, report;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDYES, &question));
+    DWORD started = GetTickCount();
+    bool shown = false;
+    while (!shown && GetTickCount() - started < 20000 && WaitForSingleObject(u.process.hProcess, 0) == WAIT_TIMEOUT) {
+        shown = findWindowOf(u.process.dwProcessId, "JovUninstallProgress") != nullptr;
+        Sleep(20);
+    }
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &report));
+    DWORD took = GetTickCount() - started;
+    EXPECT_EQ(0, finish(u));
+    EXPECT_FALSE(exists(p.app));
+    printf("removal took %lu ms\n", took);
+    if (took < 2 * PROGRESS_DELAY_MS) GTEST_SKIP() << "removal too quick to show progress";
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
