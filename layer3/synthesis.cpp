@@ -59,8 +59,11 @@ inline void longBlock(const float* in, const float* window, const float* add, fl
                       float (*out)[32], int sb) {
     float z[18];
     dct18(in, z);
-    for (int i = 0; i < 18; ++i) out[i][sb] = add[i] + window[i] * z[longSource[i]];
-    for (int i = 18; i < 36; ++i) fill[i - 18] = window[i] * z[longSource[i]];
+    // Sample i takes z[longSource[i]]: i + 9, then 26 - i, then i - 27.
+    for (int i = 0; i < 9; ++i) out[i][sb] = add[i] + window[i] * z[9 + i];
+    for (int i = 9; i < 18; ++i) out[i][sb] = add[i] + window[i] * z[26 - i];
+    for (int i = 18; i < 27; ++i) fill[i - 18] = window[i] * z[26 - i];
+    for (int i = 27; i < 36; ++i) fill[i - 18] = window[i] * z[i - 27];
 }
 
 inline void shortBlock(const float* in, const float* window, const float* add, float* fill,
@@ -147,18 +150,22 @@ void synthesize(Layer3Decoder* d, int ch, const float* samples) {
     for (int j = 0; j < 16; ++j) p[j] = a[16 + j];
     for (int j = 0; j < 17; ++j) q[j] = a[16 - j];
 
-    float low[17] = {0}, high[17] = {0};
+    // Outputs j and 32 - j share their history values: 16 lanes plus output 16.
+    float low[16] = {0}, high[16] = {0};
+    float middle = 0.0f;
     for (int i = 0; i < 8; ++i) {
-        const float* pv = d->synthHistory[ch][0] + 17 * ((offset + 2 * i) & 15);
-        const float* qv = d->synthHistory[ch][1] + 17 * ((offset + 2 * i + 1) & 15);
+        const float* __restrict pv = d->synthHistory[ch][0] + 17 * ((offset + 2 * i) & 15);
+        const float* __restrict qv = d->synthHistory[ch][1] + 17 * ((offset + 2 * i + 1) & 15);
         const float (*w)[17] = tables.synthWindow[i];
-        for (int j = 0; j < 17; ++j) {
+        for (int j = 0; j < 16; ++j) {
             low[j] += w[0][j] * pv[j] + w[1][j] * qv[j];
             high[j] += w[2][j] * pv[j] + w[3][j] * qv[j];
         }
+        middle += w[0][16] * pv[16] + w[1][16] * qv[16];
     }
     float* out = d->pcm + d->pcmPos + ch;
-    for (int j = 0; j < 17; ++j) out[2 * j] = low[j];
+    for (int j = 0; j < 16; ++j) out[2 * j] = low[j];
+    out[32] = middle;
     for (int j = 1; j < 16; ++j) out[2 * (32 - j)] = high[j];
 }
 
