@@ -1,14 +1,11 @@
 #include "tests/layer3/frame_builder.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <stdexcept>
 
 #include "layer3/huffman_codes.h"
-#include "layer3/layer3_decoder.h"
-#include "tools/mpeg/mpeg_reader.h"
 
 void BitWriter::put(uint32_t value, int count) {
     for (int i = count - 1; i >= 0; --i) {
@@ -166,75 +163,3 @@ std::vector<uint8_t> compactStandardFrame(const uint8_t* frame, int length) {
     return out;
 }
 
-int runCommand(const std::string& command) { return system(command.c_str()) == 0 ? 0 : 1; }
-
-bool haveProgram(const char* name) {
-    return runCommand(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
-}
-
-std::vector<float> readFloats(const std::string& path) {
-    std::vector<float> values;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return values;
-    float buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, sizeof(float), 4096, f)) > 0) values.insert(values.end(), buffer, buffer + n);
-    fclose(f);
-    return values;
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-std::string makeTempDir() {
-    char pattern[] = "/tmp/jov_layer3_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) throw std::runtime_error("cannot make a temporary folder");
-    return dir;
-}
-
-std::vector<float> decodeStream(const uint8_t* data, uint32_t size, std::string* error) {
-    std::vector<float> pcm;
-    MpegStream stream;
-    if (readMpegStream(data, size, &stream)) {
-        if (error) *error = stream.error;
-        return pcm;
-    }
-    static int tablesReady = 0;
-    if (!tablesReady) layer3::initTables(), tablesReady = 1;
-    StreamInfo info;
-    layer3::parseHeader(stream.headerWord, &info, stream.variableBitrate);
-    Layer3Decoder* d = layer3::create(&info);
-    for (uint32_t i = 0; i < stream.frameCount; ++i) {
-        info.frameSize = stream.frames[i].compactSize;
-        compactFrame(&stream, i, d->input, info.frameSize);
-        layer3::decodeFrame(d);
-        pcm.insert(pcm.end(), d->pcm, d->pcm + 2304);
-    }
-    layer3::destroy(d);
-    freeMpegStream(&stream);
-    return pcm;
-}
-
-std::vector<float> decodeFile(const std::string& path, std::string* error) {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    char message[256];
-    if (loadMpegFile(path.c_str(), &data, &size, message, sizeof message)) {
-        if (error) *error = message;
-        return {};
-    }
-    std::vector<float> pcm = decodeStream(data, size, error);
-    free(data);
-    return pcm;
-}
-
-std::vector<float> peerFloats(const std::string& mp3, const std::string& dir) {
-    std::string out = dir + "/peer.f32";
-    if (runCommand("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + out + "' 2>/dev/null")) return {};
-    return readFloats(out);
-}

@@ -4,7 +4,6 @@
 #pragma once
 #include <stdint.h>
 
-#include <string>
 #include <vector>
 
 struct BitWriter {
@@ -57,17 +56,3 @@ std::vector<uint8_t> assembleFrame(const FrameSpec& spec, const std::vector<uint
 std::vector<uint8_t> buildFrame(const FrameSpec& spec);
 // The compacted form of a standard frame of `length` bytes.
 std::vector<uint8_t> compactStandardFrame(const uint8_t* frame, int length);
-
-// Our decoder's pcm (pairs, full scale 32767) for an MPEG file or its bytes; empty
-// with *error set when the reader refuses it.
-std::vector<float> decodeStream(const uint8_t* data, uint32_t size, std::string* error);
-std::vector<float> decodeFile(const std::string& path, std::string* error);
-// mpg123's float output (full scale 1.0 = 32768) for an MP3 file, empty on failure.
-std::vector<float> peerFloats(const std::string& mp3, const std::string& dir);
-
-// Runs a shell command; 0 on success.
-int runCommand(const std::string& command);
-bool haveProgram(const char* name);
-std::vector<float> readFloats(const std::string& path);
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-std::string makeTempDir();

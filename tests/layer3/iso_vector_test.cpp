@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/layer3/frame_builder.h"
+#include "tests/layer3/stream_decode.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tests/layer3/frame_builder.h"
+#include "tests/layer3/stream_decode.h"
+#include "tests/layer3/test_files.h"
 
 namespace {
 

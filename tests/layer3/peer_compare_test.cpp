@@ -13,6 +13,8 @@
 #include "layer3/layer3_decoder.h"
 #include "layer3/side_info.h"
 #include "tests/layer3/frame_builder.h"
+#include "tests/layer3/stream_decode.h"
+#include "tests/layer3/test_files.h"
 #include "tools/mpeg/mpeg_reader.h"
 
 namespace {

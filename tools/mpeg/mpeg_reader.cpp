@@ -203,10 +203,12 @@ int readMpegStream(const uint8_t* data, uint32_t size, MpegStream* s) {
         f.compactSize = 144000 * layer3Bitrates[f.bitrateIndex] / 44100 - 2;
         pos += length;
     }
-    if (count > 0) readInfoFrame(s, s->frames[0]);
-    if (s->hasInfoFrame) {
-        memmove(s->frames, s->frames + 1, (count - 1) * sizeof(MpegFrame));
-        --count;
+    if (count > 0) {
+        readInfoFrame(s, s->frames[0]);
+        if (s->hasInfoFrame) {
+            --count;
+            memmove(s->frames, s->frames + 1, count * sizeof(MpegFrame));
+        }
     }
     if (count == 0) {
         freeMpegStream(s);
