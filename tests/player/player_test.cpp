@@ -137,17 +137,20 @@ TEST_F(PlayerTest, StopEndsTheSoundAtEveryStage) {
         uint16_t track;
         int32_t repeat;
         DWORD delay;
+        int untilLastBuffer;  // wait until the last buffer has been filled
         const char* stage;
     } cases[] = {
-        {"JovSetupDJFX.jov", 1, 0, 0, "right after the start, filling the first buffers"},
-        {"JovSetupDJFX.jov", 1, 0, 400, "with the queue full, waiting for the device"},
-        {"short.jov", 0, 1, 60, "the last buffer handed over, draining"},
-        {"JL_sig-b.jov", 0, 1, 700, "an uninterruptible sound"},
+        {"JovSetupDJFX.jov", 1, 0, 0, 0, "right after the start, filling the first buffers"},
+        {"JovSetupDJFX.jov", 1, 0, 400, 0, "with the queue full, waiting for the device"},
+        {"short.jov", 0, 1, 0, 1, "the last buffer handed over, draining"},
+        {"JovSetupDJFX.jov", 2, 1, 0, 1, "the last of two buffers filled, draining"},
+        {"JL_sig-b.jov", 0, 1, 700, 0, "an uninterruptible sound"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
-        ASSERT_EQ(0, player::play(payload(), entryOf(c.album), c.track, c.repeat, 2));
+        ASSERT_EQ(0, player::play(payload(), entryOf(c.album), c.track, c.repeat, 18));
         Sleep(c.delay);
+        while (c.untilLastBuffer && !soundPlayer.ended && player::isPlaying()) Sleep(1);
         DWORD start = GetTickCount();
         player::stop();
         EXPECT_LT(GetTickCount() - start, 2000u);
@@ -160,6 +163,22 @@ TEST_F(PlayerTest, StopEndsTheSoundAtEveryStage) {
     ASSERT_EQ(0, player::play(payload(), entryOf("short.jov"), 0, 1, 2));
     ASSERT_TRUE(waitUntilIdle(5000));
     EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("short_0"), 1));
+}
+
+// Requests in quick succession meet the thread at every point of its work: each
+// must leave one sound playing or none, never a thread or a device behind.
+TEST_F(PlayerTest, RapidRequestsLeaveNothingBehind) {
+    int32_t effects = entryOf("JovSetupDJFX.jov");
+    int32_t shortTone = entryOf("short.jov");
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        ASSERT_EQ(0, player::play(payload(), effects, 1, 0, 2));
+        Sleep(i % 5 * 4);
+        ASSERT_EQ(0, player::play(payload(), i % 2 ? shortTone : effects, i % 2 ? 0 : 2, 1, 2));
+        Sleep(i % 7 * 15);
+        player::stop();
+        ASSERT_TRUE(released());
+    }
 }
 
 TEST_F(PlayerTest, FlagsDecideWhetherARequestReplacesTheSound) {
