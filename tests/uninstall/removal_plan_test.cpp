@@ -54,6 +54,19 @@ std::vector<std::string> plan(const std::vector<FixtureRecord>& records, const R
 
 const std::string logLine = "log " + I + "\\JovDemo.jsi";
 
+// The product's registration, undone first whether the log made it or found it.
+std::vector<std::string> registrationRemoval() {
+    return {
+        "value " + UK + "|UninstallString",
+        "value " + UK + "|DisplayName",
+        "key " + UK,
+        "value " + AK + "|path",
+        "value " + AK + "|",
+        "key " + AK,
+        "key " + PK,
+    };
+}
+
 TEST(RemovalPlan, FirstInstallIsUndoneInReverseWithTheLogBeforeItsFolder) {
     std::vector<FixtureRecord> log = {
         {"CD", I, "c"},
@@ -74,16 +87,9 @@ TEST(RemovalPlan, FirstInstallIsUndoneInReverseWithTheLogBeforeItsFolder) {
         {"WV", UK + "\\DisplayName", "c"},
         {"WV", UK + "\\UninstallString", "c"},
     };
-    std::vector<std::string> expected = {
-        "value " + UK + "|UninstallString",
-        "value " + UK + "|DisplayName",
-        "key " + UK,
-        "value " + AK + "|path",
-        "value " + AK + "|",
-        "key " + AK,
-        "key " + PK,
-        "key HKLM\\Software\\Jov\\Jov Demo",
-        "key HKLM\\Software\\Jov",
+    std::vector<std::string> expected = registrationRemoval();
+    expected.insert(expected.end(), {"key HKLM\\Software\\Jov\\Jov Demo", "key HKLM\\Software\\Jov"});
+    expected.insert(expected.end(), {
         "link " + D + "\\Jov Playlist Templates.lnk",
         "link " + P + "\\Jov Demo\\Jov Demo.lnk",
         "folder " + P + "\\Jov Demo",
@@ -92,7 +98,7 @@ TEST(RemovalPlan, FirstInstallIsUndoneInReverseWithTheLogBeforeItsFolder) {
         "file " + I + "\\JovDemo.exe",
         logLine,
         "folder " + I,
-    };
+    });
     EXPECT_EQ(expected, plan(log));
 }
 
@@ -117,14 +123,8 @@ TEST(RemovalPlan, SecondInstallOverTheFirstStillRemovesTheProduct) {
         {"WV", UK + "\\DisplayName", "o"},
         {"WV", UK + "\\UninstallString", "o"},
     };
-    std::vector<std::string> expected = {
-        "value " + UK + "|UninstallString",
-        "value " + UK + "|DisplayName",
-        "key " + UK,
-        "value " + AK + "|path",
-        "value " + AK + "|",
-        "key " + AK,
-        "key " + PK,
+    std::vector<std::string> expected = registrationRemoval();
+    expected.insert(expected.end(), {
         "link " + D + "\\Jov Playlist Templates.lnk",
         "link " + P + "\\Jov Demo\\Jov Demo.lnk",
         "folder " + P + "\\Jov Demo",
@@ -133,7 +133,7 @@ TEST(RemovalPlan, SecondInstallOverTheFirstStillRemovesTheProduct) {
         "file " + I + "\\JovDemo.exe",
         logLine,
         "folder " + I + "\\",
-    };
+    });
     EXPECT_EQ(expected, plan(log));
 }
 
