@@ -20,6 +20,8 @@ static const char usage[] =
     "  press=ID       click button ID of the dialog of the last page= step (refused and\n"
     "                 reported when the button is disabled or hidden)\n"
     "  close          send the close command to that dialog\n"
+    "  key=CODE       post a key press (a virtual-key code, e.g. 13 for Enter) to the\n"
+    "                 control that has the keyboard focus in the setup program\n"
     "  type=ID:TEXT   set the text of control ID of that dialog\n"
     "  list           print the items of the browser list, marking the selected one\n"
     "  select=NAME    select the browser list item NAME (ignoring case)\n"
@@ -350,6 +352,15 @@ static void typeText(const char* spec) {
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(colon + 1));
 }
 
+static void pressKey(const char* codeText) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(child.dwThreadId, &info) || !info.hwndFocus) fail("no-focus", codeText);
+    WPARAM key = static_cast<WPARAM>(atoi(codeText));
+    PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1);
+    PostMessageA(info.hwndFocus, WM_KEYUP, key, 1 | (3u << 30));
+}
+
 static void waitExit() {
     if (WaitForSingleObject(child.hProcess, timeoutMs) != WAIT_OBJECT_0) fail("timeout", "exit");
     DWORD code = 0;
@@ -373,6 +384,8 @@ static void runStep(const char* step) {
     } else if (name == "close") {
         if (!current) fail("no-dialog", "close");
         PostMessageA(current, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (name == "key") {
+        pressKey(value);
     } else if (name == "type") {
         typeText(value);
     } else if (name == "list") {

@@ -27,6 +27,15 @@ exit 0
 LINES
 refute "page locations"
 
+# Keys go to the page first: Enter presses its default button.
+drive page=welcome key=13 page=licence key=13 page=locations close exit
+expect_lines <<'LINES'
+page welcome "JovSetup - Jov AudioVision 2"
+page licence "JovSetup - Jov AudioVision 2"
+page locations "JovSetup - Jov AudioVision 2"
+exit 0
+LINES
+
 # Exit Setup on the welcome page, and the close command of the locations page.
 drive page=welcome press=2000 exit
 expect_lines <<'LINES'
