@@ -18,6 +18,13 @@ inline uint32_t peekBits32(const BitReader& r) {
     return (uint32_t)((word << (r.pos & 7)) >> 32);
 }
 
+// The next bits, left-aligned; at least the top 57 are the stream's.
+inline uint64_t peekBits64(const BitReader& r) {
+    uint64_t word;
+    memcpy(&word, r.base + (r.pos >> 3), 8);
+    return __builtin_bswap64(word) << (r.pos & 7);
+}
+
 // Up to 32 bits; 0 bits yield 0.
 inline uint32_t readBits(BitReader& r, int count) {
     if (count == 0) return 0;

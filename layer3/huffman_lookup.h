@@ -1,21 +1,23 @@
 // Table-driven decoding of one big-values code word.
 #pragma once
-#include "layer3/bit_reader.h"
+#include <stdint.h>
+
 #include "layer3/layer3_tables.h"
 
 namespace layer3 {
 
-// Reads one code word of a table with codes and answers x << 4 | y.
-inline int decodePair(const HuffmanLookup& h, BitReader& r) {
+// Decodes the code word at the top of `bits` (a table with codes) and answers
+// x << 4 | y; *used becomes the code word's length.
+inline int decodePair(const HuffmanLookup& h, uint64_t bits, int* used) {
     const uint32_t* pool = tables.huffmanPool;
-    uint32_t entry = pool[h.root + (peekBits32(r) >> (32 - h.rootBits))];
-    int bits = h.rootBits;
+    uint32_t entry = pool[h.root + (uint32_t)(bits >> (64 - h.rootBits))];
+    int taken = 0, width = h.rootBits;
     while (entry & 0x80000000u) {
-        r.pos += (uint32_t)bits;
-        bits = (int)(entry >> 24 & 15);
-        entry = pool[(entry & 0xFFFFFFu) + (peekBits32(r) >> (32 - bits))];
+        taken += width;
+        width = (int)(entry >> 24 & 15);
+        entry = pool[(entry & 0xFFFFFFu) + (uint32_t)((bits << taken) >> (64 - width))];
     }
-    r.pos += entry >> 16 & 31;
+    *used = taken + (int)(entry >> 16 & 31);
     return (int)(entry & 0xFF);
 }
 

@@ -185,7 +185,7 @@ void buildTransforms(Tables& t) {
         }
     }
     for (int m = 0; m < 4; ++m)
-        for (int j = 0; j < 9; ++j) t.dct9[m][j] = (float)cos(pi * (2 * m + 1) * j / 18);
+        for (int j = 0; j < 9; ++j) t.dct9[j][m] = (float)cos(pi * (2 * m + 1) * j / 18);
     for (int m = 0; m < 9; ++m) t.oddTwiddle[m] = (float)(1.0 / (2.0 * cos(pi * (2 * m + 1) / 36)));
     for (int m = 0; m < 6; ++m)
         for (int k = 0; k < 6; ++k) t.dct6[m][k] = (float)cos(pi * (2 * m + 1) * (2 * k + 1) / 24);

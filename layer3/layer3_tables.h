@@ -50,7 +50,7 @@ struct Tables {
     float aliasCs[8], aliasCa[8];
     float longWindow[2][4][36];      // [odd subband][block type], IMDCT normalisation folded in
     float shortWindow[2][12];
-    float dct9[4][9];                // cos(pi (2m + 1) j / 18)
+    float dct9[9][4];                // [j][m]: cos(pi (2m + 1) j / 18)
     float oddTwiddle[9];             // 1 / (2 cos(pi (2m + 1) / 36))
     float dct6[6][6];                // cos(pi (2m + 1)(2k + 1) / 24)
     float dct64[31];                 // 1 / (2 cos((2k + 1) pi / 2N)), N = 32, 16, 8, 4, 2

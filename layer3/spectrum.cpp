@@ -74,18 +74,18 @@ inline void store(float* s0, float* s1, int pos, float value) {
     }
 }
 
-// One big-values magnitude: linbits and sign from `bits` (the next 32 bits of the
-// stream, `used` of them taken), requantised; 0 stores nothing.
+// One big-values magnitude: linbits and sign from `bits` (the stream ahead,
+// `used` of them taken), requantised; 0 stores nothing.
 template <bool MidSide>
-inline void bigValue(uint32_t bits, int& used, int magnitude, int linbits, BandCursor& c, int* highest,
+inline void bigValue(uint64_t bits, int& used, int magnitude, int linbits, BandCursor& c, int* highest,
                      float* s0, float* s1, int pos) {
     if (!magnitude) return;
     if (magnitude == 15 && linbits) {
-        magnitude += (int)((bits << used) >> (32 - linbits));
+        magnitude += (int)((bits << used) >> (64 - linbits));
         used += linbits;
     }
     float v = tables.power[magnitude] * c.scale;
-    int negative = (int)((bits << used) >> 31);
+    int negative = (int)((bits << used) >> 63);
     ++used;
     store<MidSide>(s0, s1, pos, negative ? -v : v);
     highest[c.window] = c.band;
@@ -128,17 +128,15 @@ int decodeValues(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo&
                 continue;
             }
             for (; k > 0; --k) {
-                int xy = decodePair(h, r);
+                // Code word (up to 19 bits), linbits and signs (up to 28) in one look.
+                uint64_t bits = peekBits64(r);
+                int used;
+                int xy = decodePair(h, bits, &used);
                 int x = xy >> 4, y = xy & 15;
                 int pos = c.pos;
-                if (x | y) {
-                    // Linbits and signs of both values take at most 28 bits.
-                    uint32_t bits = peekBits32(r);
-                    int used = 0;
-                    bigValue<MidSide>(bits, used, x, h.linbits, c, highest, s0, s1, pos);
-                    bigValue<MidSide>(bits, used, y, h.linbits, c, highest, s0, s1, pos + c.step);
-                    r.pos += (uint32_t)used;
-                }
+                bigValue<MidSide>(bits, used, x, h.linbits, c, highest, s0, s1, pos);
+                bigValue<MidSide>(bits, used, y, h.linbits, c, highest, s0, s1, pos + c.step);
+                r.pos += (uint32_t)used;
                 c.pos = pos + 2 * c.step;
                 if (r.pos > end) return 0;
             }

@@ -23,14 +23,19 @@ void antialias(float* spectrum, const GranuleInfo& g) {
 
 namespace {
 
-// F[m] = sum over j of e[j] cos(pi (2m + 1) j / 18), m = 0..8.
+// F[m] = sum over j of e[j] cos(pi (2m + 1) j / 18), m = 0..8; F[8 - m] differs
+// from F[m] only in the sign of the odd terms.
 inline void dct9(const float* e, float* f) {
+    float even[4], odd[4];
     for (int m = 0; m < 4; ++m) {
-        const float* c = tables.dct9[m];
-        float even = e[0] + e[2] * c[2] + e[4] * c[4] + e[6] * c[6] + e[8] * c[8];
-        float odd = e[1] * c[1] + e[3] * c[3] + e[5] * c[5] + e[7] * c[7];
-        f[m] = even + odd;
-        f[8 - m] = even - odd;
+        even[m] = e[0] + e[2] * tables.dct9[2][m] + e[4] * tables.dct9[4][m] + e[6] * tables.dct9[6][m] +
+                  e[8] * tables.dct9[8][m];
+        odd[m] = e[1] * tables.dct9[1][m] + e[3] * tables.dct9[3][m] + e[5] * tables.dct9[5][m] +
+                 e[7] * tables.dct9[7][m];
+    }
+    for (int m = 0; m < 4; ++m) {
+        f[m] = even[m] + odd[m];
+        f[8 - m] = even[m] - odd[m];
     }
     f[4] = e[0] - e[2] + e[4] - e[6] + e[8];
 }

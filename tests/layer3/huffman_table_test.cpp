@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "layer3/bit_reader.h"
 #include "layer3/huffman_codes.h"
 #include "layer3/huffman_lookup.h"
 #include "layer3/layer3_decoder.h"
@@ -74,9 +75,10 @@ TEST(HuffmanTables, LookupDecodesEveryCodeWordOfEveryTable) {
                 if (!bit) buffer[1 + b / 8] &= (uint8_t)~(0x80 >> (b % 8));
             }
             layer3::BitReader r = {buffer, 8};
-            int xy = layer3::decodePair(lookup, r);
+            int used = 0;
+            int xy = layer3::decodePair(lookup, layer3::peekBits64(r), &used);
             EXPECT_EQ(xy, (v / codes.size) << 4 | (v % codes.size)) << "table " << n << " value " << v;
-            EXPECT_EQ(r.pos, 8u + (uint32_t)len) << "table " << n << " value " << v;
+            EXPECT_EQ(used, len) << "table " << n << " value " << v;
         }
     }
 }
