@@ -59,7 +59,7 @@ inline int nextEntry(BandCursor& c, const int* sf, const GranuleInfo& g) {
         c.step = 3;
         index = g.windowGain[e.window] + (sf[e.sfIndex] << shift);
     }
-    c.scale = tables.gain[index < kGainEntries ? index : kGainEntries - 1];
+    c.scale = tables.gain[index];  // at most 258 + 56 + 15 x 4 = 374
     return 1;
 }
 
@@ -92,7 +92,9 @@ inline void bigValue(uint64_t bits, int& used, int magnitude, int linbits, BandC
 }
 
 template <bool MidSide>
-int decodeValues(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo& g, int part2) {
+int decodeValues(BitReader& reader, float* s0, float* s1, const int* sf, GranuleInfo& g, int part2) {
+    // A local reader, so that stores of values and band numbers need not reload it.
+    BitReader r = reader;
     int budget = g.part23Length - part2;
     if (budget < 0) return 0;
     uint32_t end = r.pos + (uint32_t)budget;
@@ -172,7 +174,7 @@ int decodeValues(BitReader& r, float* s0, float* s1, const int* sf, GranuleInfo&
     }
 
     if (r.pos > end) return 0;
-    r.pos = end;
+    reader.pos = end;
 
     int top = 0;
     for (int w = 0; w < 3; ++w) {

@@ -60,11 +60,12 @@ int decodeFile(const char* in, const char* out, int asFloat) {
         compactFrame(&stream, i, decoder->input, info.frameSize);
         layer3::decodeFrame(decoder);
         size_t written;
+        const float* __restrict pcm = decoder->pcm;
         if (asFloat) {
-            for (int k = 0; k < 1152 * 2; ++k) floats[k] = decoder->pcm[k] / 32768.0f;
+            for (int k = 0; k < 1152 * 2; ++k) floats[k] = pcm[k] * (1.0f / 32768.0f);  // exact: a power of two
             written = fwrite(floats, sizeof(float), 1152 * 2, f);
         } else {
-            for (int k = 0; k < 1152 * 2; ++k) shorts[k] = toSample16(decoder->pcm[k]);
+            for (int k = 0; k < 1152 * 2; ++k) shorts[k] = toSample16(pcm[k]);
             written = fwrite(shorts, sizeof(int16_t), 1152 * 2, f);
         }
         if (written != 1152 * 2) {

@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/layer3/raw_files.h"
 #include "tests/layer3/stream_decode.h"
 
 namespace {
 
 const std::string vectors = std::string(JOV_SHARED_DIR) + "/vectors/iso-layer3/";
-
-std::vector<int16_t> readReference(const std::string& path) {
-    std::vector<int16_t> values;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return values;
-    int16_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 2, 4096, f)) > 0) values.insert(values.end(), buffer, buffer + n);
-    fclose(f);
-    return values;
-}
 
 struct VectorCase {
     const char* name;
@@ -44,7 +34,7 @@ TEST(IsoVectors, DecodeWithinOneStepOfTheReference) {
         std::string error;
         std::vector<float> pcm = decodeFile(vectors + c.name + ".bit", &error);
         ASSERT_FALSE(pcm.empty()) << c.name << ": " << error;
-        std::vector<int16_t> reference = readReference(vectors + c.name + ".pcm");
+        std::vector<int16_t> reference = readShorts(vectors + c.name + ".pcm");
         ASSERT_FALSE(reference.empty()) << c.name;
         size_t skip = (size_t)c.leadingFrames * 1152 * 2;
         size_t compared = pcm.size() - skip - (size_t)c.trailingFrames * 1152 * 2;

@@ -14,17 +14,6 @@ namespace {
 
 const std::string tool = JOV_TOOL;
 
-std::vector<int16_t> readShorts(const std::string& path) {
-    std::vector<int16_t> values;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return values;
-    int16_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 2, 4096, f)) > 0) values.insert(values.end(), buffer, buffer + n);
-    fclose(f);
-    return values;
-}
-
 std::string readText(const std::string& path) {
     std::string text;
     FILE* f = fopen(path.c_str(), "rb");

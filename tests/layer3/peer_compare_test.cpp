@@ -173,33 +173,20 @@ FrameSpec midSideIntensityLong(uint32_t seed) {
     return f;
 }
 
-FrameSpec intensityShort(uint32_t seed) {
+// Short or mixed blocks in both channels; the right one has `rightPairs` pairs.
+FrameSpec shortStereo(uint32_t seed, int mode, int modeExtension, int mixed, int rightPairs) {
     FrameSpec f;
-    f.mode = 1, f.modeExtension = 1;
+    f.mode = mode, f.modeExtension = modeExtension;
     for (int gr = 0; gr < 2; ++gr) {
-        f.granules[gr][0] = shortGranule(seed, 200, 0);
-        f.granules[gr][1] = shortGranule(seed, 30, 0);
+        f.granules[gr][0] = shortGranule(seed, 220, mixed);
+        f.granules[gr][1] = shortGranule(seed, rightPairs, mixed);
     }
     return f;
 }
 
-FrameSpec mixedBlocks(uint32_t seed) {
-    FrameSpec f;
-    f.mode = 0;
-    for (int gr = 0; gr < 2; ++gr)
-        for (int ch = 0; ch < 2; ++ch) f.granules[gr][ch] = shortGranule(seed, 220, 1);
-    return f;
-}
-
-FrameSpec midSideIntensityMixed(uint32_t seed) {
-    FrameSpec f;
-    f.mode = 1, f.modeExtension = 3;
-    for (int gr = 0; gr < 2; ++gr) {
-        f.granules[gr][0] = shortGranule(seed, 220, 1);
-        f.granules[gr][1] = shortGranule(seed, 40, 1);
-    }
-    return f;
-}
+FrameSpec intensityShort(uint32_t seed) { return shortStereo(seed, 1, 1, 0, 30); }
+FrameSpec mixedBlocks(uint32_t seed) { return shortStereo(seed, 0, 0, 1, 220); }
+FrameSpec midSideIntensityMixed(uint32_t seed) { return shortStereo(seed, 1, 3, 1, 40); }
 
 FrameSpec count1Tables(uint32_t seed) {
     FrameSpec f;
