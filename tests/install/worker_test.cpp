@@ -66,7 +66,12 @@ struct Worker : ::testing::Test {
         CloseHandle(thread);
         return msg;
     }
-    int bar(int id) { return static_cast<int>(SendDlgItemMessageA(page, id, PBM_GETPOS, 0, 0)); }
+    // The bar's position once the positions posted to it have been handled.
+    int bar(int id) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        return static_cast<int>(SendDlgItemMessageA(page, id, PBM_GETPOS, 0, 0));
+    }
     std::string logFileText() {
         std::string bytes = readFileText(setup.installLogPath);
         unscrambleLogBytes(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
