@@ -2,18 +2,22 @@
 # Builds a setup executable (output <target>.exe) around a payload archive: WinMain, the
 # setup shell, the install engine and the payload reader, the shell's dialogs, images,
 # icon and manifest, and the payload as resource OSP 101. A relative payload path is
-# taken from the current binary folder. Windows build only.
+# taken from the current binary folder; NONE builds a setup without a payload (its
+# start-up fails). Windows build only.
 set(JOV_RESOURCE_OUTPUT "${CMAKE_BINARY_DIR}/resources" CACHE INTERNAL "Generated images of the setup")
 
 function(jov_add_setup target payload)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  get_filename_component(payload "${payload}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  set(payload_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_payload.rc")
-  file(GENERATE OUTPUT "${payload_rc}" CONTENT "101 OSP \"${payload}\"\n")
   set(setup_rc "${CMAKE_SOURCE_DIR}/resources/setup.rc")
-  add_executable(${target} WIN32 "${CMAKE_SOURCE_DIR}/app/winmain.cpp" "${payload_rc}" "${setup_rc}")
-  # CMake does not see into .rc files: name what they pull in.
-  set_source_files_properties("${payload_rc}" PROPERTIES OBJECT_DEPENDS "${payload}")
+  add_executable(${target} WIN32 "${CMAKE_SOURCE_DIR}/app/winmain.cpp" "${setup_rc}")
+  if(NOT payload STREQUAL "NONE")
+    get_filename_component(payload "${payload}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    set(payload_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_payload.rc")
+    file(GENERATE OUTPUT "${payload_rc}" CONTENT "101 OSP \"${payload}\"\n")
+    target_sources(${target} PRIVATE "${payload_rc}")
+    # CMake does not see into .rc files: name what they pull in.
+    set_source_files_properties("${payload_rc}" PROPERTIES OBJECT_DEPENDS "${payload}")
+  endif()
   set_source_files_properties("${setup_rc}" PROPERTIES OBJECT_DEPENDS
     "${JOV_RESOURCE_OUTPUT}/setup_icon.ico;${JOV_RESOURCE_OUTPUT}/browser_images.bmp;${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup_ids.h")
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/resources"
