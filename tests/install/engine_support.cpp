@@ -213,6 +213,11 @@ static BOOL CALLBACK answerWindow(HWND window, LPARAM context) {
         self->questions++;
         self->newerFileTexts = {itemText(window, 2005), itemText(window, 2006), itemText(window, 2007),
                                 itemText(window, 2008)};
+        if (self->escapeFirst) {
+            SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            Sleep(50);
+            self->escapeClosed = self->escapeClosed || !IsWindow(window);
+        }
         PostMessageA(GetDlgItem(window, self->newerFileButton), BM_CLICK, 0, 0);
     } else {
         self->boxes.push_back(itemText(window, 0xFFFF));

@@ -60,6 +60,8 @@ struct DialogAnswerer {
     int newerFileQuestions();
     std::vector<std::string> newerFileTexts;  // 2005, 2006, 2007, 2008 of the last one
     int newerFileButton;
+    bool escapeFirst = false;   // try Escape (IDCANCEL) on the question before the button
+    bool escapeClosed = false;  // the question closed on Escape
     HANDLE thread;
     volatile LONG stop;
     CRITICAL_SECTION lock;

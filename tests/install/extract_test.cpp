@@ -111,6 +111,17 @@ TEST_F(Extract, NewerFileAnswersAndTheirMemory) {
     }
 }
 
+TEST_F(Extract, EscapeLeavesTheQuestionOpen) {
+    std::string path = product + "mode.txt";
+    writeFileText(path, OLD_CONTENT, entryTime(entryIndex(32, "mode.txt")) + 3600 * SECONDS);
+    DialogAnswerer answerer(IDC_NEWER_REPLACE);
+    answerer.escapeFirst = true;
+    EXPECT_GT(extractStage(32), 0);
+    EXPECT_EQ(1, answerer.newerFileQuestions());
+    EXPECT_FALSE(answerer.escapeClosed);
+    EXPECT_EQ(NEW_CONTENT, readFileText(path));
+}
+
 TEST_F(Extract, EntryWithoutFileTimeIsOlderThanAnyFileAndKeepsItsCreationTime) {
     int32_t index = entryIndex(33, "mode.txt");
     patchEntryFileTime(index, 0);
