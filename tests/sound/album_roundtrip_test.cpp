@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sound/album_track.h"
-#include "tests/layer3/frame_builder.h"
+#include "tests/layer3/stream_decode.h"
 
 namespace {
 
