@@ -192,15 +192,17 @@ void buildTransforms(Tables& t) {
     int at = 0;
     for (int n = 32; n >= 2; n /= 2)
         for (int k = 0; k < n / 2; ++k) t.dct64[at++] = (float)(1.0 / (2.0 * cos((2 * k + 1) * pi / (2 * n))));
-    // Output j (0-16) adds W0 x P + W1 x Q of each history step pair; output 32 - j
+    // Output j (0-15) adds W0 x P + W1 x Q of each history step pair; output 32 - j
     // (j 1-15) adds W2 x P + W3 x Q, with P and Q the two halves kept per step.
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 17; ++j) {
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 16; ++j) {
             t.synthWindow[i][0][j] = (float)(windowCoefficient(64 * i + j) * 32767.0);
             t.synthWindow[i][1][j] = (float)(-windowCoefficient(64 * i + 32 + j) * 32767.0);
             t.synthWindow[i][2][j] = j ? (float)(-windowCoefficient(64 * i + 32 - j) * 32767.0) : 0.0f;
             t.synthWindow[i][3][j] = j ? (float)(-windowCoefficient(64 * i + 64 - j) * 32767.0) : 0.0f;
         }
+        t.synthMiddle[i] = (float)(-windowCoefficient(64 * i + 48) * 32767.0);
+    }
 }
 
 }  // namespace

@@ -54,7 +54,10 @@ struct Tables {
     float oddTwiddle[9];             // 1 / (2 cos(pi (2m + 1) / 36))
     float dct6[6][6];                // cos(pi (2m + 1)(2k + 1) / 24)
     float dct64[31];                 // 1 / (2 cos((2k + 1) pi / 2N)), N = 32, 16, 8, 4, 2
-    float synthWindow[8][4][17];     // the window D[i] x 32767, arranged per history step
+    // The window D[i] x 32767 per pair of history steps: [0], [1] weigh P and Q for
+    // outputs 0-15, [2], [3] for outputs 32 - j; synthMiddle weighs Q[16] for output 16.
+    alignas(16) float synthWindow[8][4][16];
+    float synthMiddle[8];
     HuffmanLookup bigValues[32];
     uint8_t quad[2][64];             // count1 tables by 6 bits: length << 4 | vwxy
     uint32_t huffmanPool[kHuffmanPool];

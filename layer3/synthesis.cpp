@@ -144,29 +144,35 @@ struct Dct<1> {
 
 }  // namespace
 
+// History layout per channel and step s (16 steps): bank 0 holds P[0..15] at 16 s
+// (P[16] is always 0), bank 1 holds Q[0..15] at 16 s and Q[16] at 256 + s, where
+// P[j] = a[16 + j] and Q[j] = a[16 - j] of the step's matrixing.
 void synthesize(Layer3Decoder* d, int ch, const float* samples) {
     if (ch == 0) d->synthOffset = (d->synthOffset - 1) & 15;
     int offset = d->synthOffset;
     float a[32];
     Dct<32>::run(samples, a, tables.dct64);
-    float* p = d->synthHistory[ch][0] + 17 * offset;
-    float* q = d->synthHistory[ch][1] + 17 * offset;
-    p[16] = 0.0f;
+    float* bankP = d->synthHistory[ch][0];
+    float* bankQ = d->synthHistory[ch][1];
+    float* p = bankP + 16 * offset;
+    float* q = bankQ + 16 * offset;
     for (int j = 0; j < 16; ++j) p[j] = a[16 + j];
-    for (int j = 0; j < 17; ++j) q[j] = a[16 - j];
+    for (int j = 0; j < 16; ++j) q[j] = a[16 - j];
+    bankQ[256 + offset] = a[0];
 
-    // Outputs j and 32 - j share their history values: 16 lanes plus output 16.
+    // Outputs j and 32 - j share their history values.
     float low[16] = {0}, high[16] = {0};
     float middle = 0.0f;
     for (int i = 0; i < 8; ++i) {
-        const float* __restrict pv = d->synthHistory[ch][0] + 17 * ((offset + 2 * i) & 15);
-        const float* __restrict qv = d->synthHistory[ch][1] + 17 * ((offset + 2 * i + 1) & 15);
-        const float (*w)[17] = tables.synthWindow[i];
+        int stepP = (offset + 2 * i) & 15, stepQ = (offset + 2 * i + 1) & 15;
+        const float* __restrict pv = bankP + 16 * stepP;
+        const float* __restrict qv = bankQ + 16 * stepQ;
+        const float (*w)[16] = tables.synthWindow[i];
         for (int j = 0; j < 16; ++j) {
             low[j] += w[0][j] * pv[j] + w[1][j] * qv[j];
             high[j] += w[2][j] * pv[j] + w[3][j] * qv[j];
         }
-        middle += w[0][16] * pv[16] + w[1][16] * qv[16];
+        middle += tables.synthMiddle[i] * bankQ[256 + stepQ];
     }
     float* out = d->pcm + d->pcmPos + ch;
     for (int j = 0; j < 16; ++j) out[2 * j] = low[j];
