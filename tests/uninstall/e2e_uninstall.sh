@@ -26,9 +26,11 @@ snapshot() {
        soft && NF { print key " " $0 }' "$WINEPREFIX/system.reg" >"$e2e_dir/$1.reg"
 }
 
-# The registry may only have gained the file types and the SeenDemo key.
+# The registry may only have gained the file types and the SeenDemo key (and the
+# audio devices Wine itself records the first time the setup plays a sound).
 compare_registry() {
   diff "$e2e_dir/before.reg" "$e2e_dir/after.reg" | grep '^[<>]' |
+    grep -Ev '^> \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\MMDevices(\\\\|\])' |
     grep -Ev '^> \[Software\\\\Classes\\\\(\.jfl|\.jil|\.jml|\.jov|\.jsh|\.jtm|\.mp3|\.wav|Jov_J[A-Z]+|JovMedia|JovMediaShellEx|Directory\\\\shell\\\\JovMedia\.Surf)(\\\\|\])' |
     grep -Ev '^> \[Software\\\\Classes\\\\[^]]*\\\\shell\\\\(Convert to Jov Album File|Play with Jov AudioVision 2)(\\\\|\])' |
     grep -Ev '^> \[Software\\\\Jov Labs\\\\Jov AudioVision 2\]' >"$e2e_dir/registry.diff"
