@@ -25,6 +25,11 @@ int16_t toSample16(float v) {
     return (int16_t)lrintf(v);
 }
 
+// Float output: full scale 32767 divided by 32768, exactly (a power of two).
+void toFloats(float* __restrict out, const float* __restrict pcm) {
+    for (int k = 0; k < 1152 * 2; ++k) out[k] = pcm[k] * (1.0f / 32768.0f);
+}
+
 int decodeFile(const char* in, const char* out, int asFloat) {
     uint8_t* data = nullptr;
     uint32_t size = 0;
@@ -60,12 +65,11 @@ int decodeFile(const char* in, const char* out, int asFloat) {
         compactFrame(&stream, i, decoder->input, info.frameSize);
         layer3::decodeFrame(decoder);
         size_t written;
-        const float* __restrict pcm = decoder->pcm;
         if (asFloat) {
-            for (int k = 0; k < 1152 * 2; ++k) floats[k] = pcm[k] * (1.0f / 32768.0f);  // exact: a power of two
+            toFloats(floats, decoder->pcm);
             written = fwrite(floats, sizeof(float), 1152 * 2, f);
         } else {
-            for (int k = 0; k < 1152 * 2; ++k) shorts[k] = toSample16(pcm[k]);
+            for (int k = 0; k < 1152 * 2; ++k) shorts[k] = toSample16(decoder->pcm[k]);
             written = fwrite(shorts, sizeof(int16_t), 1152 * 2, f);
         }
         if (written != 1152 * 2) {
