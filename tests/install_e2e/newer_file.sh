@@ -20,7 +20,7 @@ page newer "Found Newer File!"
   [2007] $win_product\\Help\\ReadMe.txt
 LINES
 questions=$(grep -c '^page newer' "$out")
-check "[ $questions = ${#steps[@]} ] || [ $((questions * 2)) = ${#steps[@]} ]"
+same "$((questions * 2))" "${#steps[@]}"
 read_log
 for f in "Help\\ReadMe.txt" "Extra\\second.txt"; do
   if [ $replaced = 1 ]; then
