@@ -91,6 +91,30 @@ inline void bigValue(uint64_t bits, int& used, int magnitude, int linbits, BandC
     highest[c.window] = c.band;
 }
 
+// A pair of a table without linbits, without branches on the values: a zero
+// value reads no sign bit and stores +0 (or leaves M unchanged).
+template <bool MidSide>
+inline void smallPair(uint64_t bits, int& used, int x, int y, BandCursor& c, int* highest, float* s0, float* s1,
+                      int pos) {
+    int hasX = x != 0, hasY = y != 0;
+    uint32_t signX = (uint32_t)((bits << used) >> 63) & (uint32_t)hasX;
+    used += hasX;
+    uint32_t signY = (uint32_t)((bits << used) >> 63) & (uint32_t)hasY;
+    used += hasY;
+    float vx = tables.power[x] * c.scale, vy = tables.power[y] * c.scale;
+    uint32_t ux, uy;
+    memcpy(&ux, &vx, 4);
+    memcpy(&uy, &vy, 4);
+    ux ^= signX << 31;
+    uy ^= signY << 31;
+    memcpy(&vx, &ux, 4);
+    memcpy(&vy, &uy, 4);
+    store<MidSide>(s0, s1, pos, vx);
+    store<MidSide>(s0, s1, pos + c.step, vy);
+    int w = c.window;
+    highest[w] = (hasX | hasY) ? c.band : highest[w];
+}
+
 template <bool MidSide>
 int decodeValues(BitReader& reader, float* s0, float* s1, const int* sf, GranuleInfo& g, int part2) {
     // A local reader, so that stores of values and band numbers need not reload it.
@@ -136,8 +160,12 @@ int decodeValues(BitReader& reader, float* s0, float* s1, const int* sf, Granule
                 int xy = decodePair(h, bits, &used);
                 int x = xy >> 4, y = xy & 15;
                 int pos = c.pos;
-                bigValue<MidSide>(bits, used, x, h.linbits, c, highest, s0, s1, pos);
-                bigValue<MidSide>(bits, used, y, h.linbits, c, highest, s0, s1, pos + c.step);
+                if (h.linbits) {
+                    bigValue<MidSide>(bits, used, x, h.linbits, c, highest, s0, s1, pos);
+                    bigValue<MidSide>(bits, used, y, h.linbits, c, highest, s0, s1, pos + c.step);
+                } else {
+                    smallPair<MidSide>(bits, used, x, y, c, highest, s0, s1, pos);
+                }
                 r.pos += (uint32_t)used;
                 c.pos = pos + 2 * c.step;
                 if (r.pos > end) return 0;
