@@ -193,6 +193,18 @@ TEST_F(Extract, NamesReachingOutsideTheFolderAreRefused) {
     EXPECT_TRUE(logLines().empty());
 }
 
+TEST_F(Extract, BaseFolderMustBeAFolderOnADrive) {
+    int32_t index = entryIndex(32, "mode.txt");
+    for (const char* base : {"", "\\", "relative\\", "\\\\server\\share\\"}) {
+        SCOPED_TRACE(base);
+        strcpy(setup.installFolder, base);
+        EXPECT_EQ(-1, extractEntry(nullptr, index, nullptr, 0));
+        EXPECT_EQ(-1, extractEntry(nullptr, index, base, 0));
+    }
+    EXPECT_FALSE(fileExists("C:\\mode.txt"));
+    EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(Extract, PathLongerThan255CharactersIsRefused) {
     int32_t index = nthEntry(payload, 42, 0);
     EXPECT_EQ(-1, extractEntry(nullptr, index, nullptr, 0));

@@ -145,6 +145,10 @@ TEST_F(Shortcuts, NamesAndTargetsReachingOutsideAreRefused) {
     }
     EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Up")));
     EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Drive")));
+    strcpy(setup.groupFolder, "\\");  // a shell folder that was not found
+    patchEntryName(named, "^PROG\\rootlink");
+    EXPECT_EQ(1, makeLinkFromEntry(named));
+    EXPECT_FALSE(fileExists("\\rootlink.lnk"));
     EXPECT_TRUE(logLines().empty());
     EXPECT_FALSE(fileExists(folder + "escape.lnk"));
     EXPECT_FALSE(fileExists("C:\\jovtest\\escape.lnk"));
