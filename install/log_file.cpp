@@ -4,7 +4,8 @@
 
 int writeLogFile(const char* path) {
     InstallLog& log = setup.installLog;
-    if (!log.text || !path) return 1;
+    // An empty path (one that did not fit) must not become a file in the current folder.
+    if (!log.text || !path || !path[0]) return 1;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(log.text);
     scrambleLogBytes(bytes, log.length);
     int failed = replaceFileContent(path, bytes, log.length, 0);

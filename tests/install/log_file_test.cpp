@@ -48,6 +48,8 @@ TEST_F(LogFile, FailedWriteKeepsTheEarlierLogAndLeavesNoTemporary) {
     EXPECT_EQ("earlier log", readFileText(path));
     EXPECT_EQ(std::vector<std::string>{"Main.jsi"}, folderNames(folder));
     EXPECT_EQ(1, writeLogFile((folder + "Missing\\Main.jsi").c_str()));
+    EXPECT_EQ(1, writeLogFile(""));
+    EXPECT_FALSE(fileExists(".~j0"));
 }
 
 }  // namespace
