@@ -47,6 +47,12 @@ jov_wine_start() {
   export JOV_WINE_TEMPLATE="$build/wine/template"
   jov_make_template "$JOV_WINE_TEMPLATE"
   jov_start_xvfb
+  # Sounds play into ALSA's null device unless a test names its own configuration:
+  # the setup's player really runs, and nothing depends on a sound card.
+  if [ -z "${ALSA_CONFIG_PATH:-}" ]; then
+    printf 'pcm.!default { type null }\n' >"$build/wine/asound-null.conf"
+    export ALSA_CONFIG_PATH="$build/wine/asound-null.conf"
+  fi
   export WINEPREFIX="$build/wine/prefix"
   rm -rf "$WINEPREFIX"; cp -a "$JOV_WINE_TEMPLATE" "$WINEPREFIX"
   wineserver -p >/dev/null 2>&1 </dev/null || true
