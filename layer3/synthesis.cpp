@@ -1,5 +1,7 @@
 #include "layer3/synthesis.h"
 
+#include <string.h>
+
 #include "layer3/layer3_tables.h"
 
 namespace layer3 {
@@ -23,19 +25,29 @@ void antialias(float* spectrum, const GranuleInfo& g) {
 
 namespace {
 
+// Four floats in one SSE register where the target has one (GCC and clang).
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+    Float4 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Float4 splat(float x) { return Float4{x, x, x, x}; }
+
 // F[m] = sum over j of e[j] cos(pi (2m + 1) j / 18), m = 0..8; F[8 - m] differs
-// from F[m] only in the sign of the odd terms.
+// from F[m] only in the sign of the odd terms. Lanes are m = 0..3.
 inline void dct9(const float* e, float* f) {
-    float even[4], odd[4];
+    const float (*c)[4] = tables.dct9;
+    Float4 even = splat(e[0]) + splat(e[2]) * load4(c[2]) + splat(e[4]) * load4(c[4]) +
+                  splat(e[6]) * load4(c[6]) + splat(e[8]) * load4(c[8]);
+    Float4 odd = splat(e[1]) * load4(c[1]) + splat(e[3]) * load4(c[3]) + splat(e[5]) * load4(c[5]) +
+                 splat(e[7]) * load4(c[7]);
+    Float4 sum = even + odd, difference = even - odd;
     for (int m = 0; m < 4; ++m) {
-        even[m] = e[0] + e[2] * tables.dct9[2][m] + e[4] * tables.dct9[4][m] + e[6] * tables.dct9[6][m] +
-                  e[8] * tables.dct9[8][m];
-        odd[m] = e[1] * tables.dct9[1][m] + e[3] * tables.dct9[3][m] + e[5] * tables.dct9[5][m] +
-                 e[7] * tables.dct9[7][m];
-    }
-    for (int m = 0; m < 4; ++m) {
-        f[m] = even[m] + odd[m];
-        f[8 - m] = even[m] - odd[m];
+        f[m] = sum[m];
+        f[8 - m] = difference[m];
     }
     f[4] = e[0] - e[2] + e[4] - e[6] + e[8];
 }
