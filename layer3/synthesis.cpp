@@ -6,23 +6,6 @@
 
 namespace layer3 {
 
-void antialias(float* spectrum, const GranuleInfo& g) {
-    int boundaries;
-    if (g.blockType == 2) boundaries = g.mixedBlock ? 1 : 0;
-    else boundaries = g.maxSubband - 1;
-    const float* cs = tables.aliasCs;
-    const float* ca = tables.aliasCa;
-    for (int b = 0; b < boundaries; ++b) {
-        float* lower = spectrum + 18 * b + 17;
-        float* upper = spectrum + 18 * (b + 1);
-        for (int i = 0; i < 8; ++i) {
-            float l = lower[-i], u = upper[i];
-            lower[-i] = l * cs[i] - u * ca[i];
-            upper[i] = u * cs[i] + l * ca[i];
-        }
-    }
-}
-
 namespace {
 
 // Four floats in one SSE register where the target has one (GCC and clang).
@@ -35,6 +18,33 @@ inline Float4 load4(const float* p) {
 }
 
 inline Float4 splat(float x) { return Float4{x, x, x, x}; }
+
+inline void store4(float* p, Float4 v) { memcpy(p, &v, sizeof v); }
+
+inline Float4 reverse4(Float4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+}  // namespace
+
+void antialias(float* spectrum, const GranuleInfo& g) {
+    int boundaries;
+    if (g.blockType == 2) boundaries = g.mixedBlock ? 1 : 0;
+    else boundaries = g.maxSubband - 1;
+    Float4 cs0 = load4(tables.aliasCs), cs1 = load4(tables.aliasCs + 4);
+    Float4 ca0 = load4(tables.aliasCa), ca1 = load4(tables.aliasCa + 4);
+    for (int b = 0; b < boundaries; ++b) {
+        // Butterfly i joins line 18b + 17 - i below the boundary and 18(b + 1) + i above.
+        float* lower = spectrum + 18 * b + 10;
+        float* upper = spectrum + 18 * (b + 1);
+        Float4 l0 = reverse4(load4(lower + 4)), l1 = reverse4(load4(lower));  // i = 0-3, 4-7
+        Float4 u0 = load4(upper), u1 = load4(upper + 4);
+        store4(lower + 4, reverse4(l0 * cs0 - u0 * ca0));
+        store4(lower, reverse4(l1 * cs1 - u1 * ca1));
+        store4(upper, u0 * cs0 + l0 * ca0);
+        store4(upper + 4, u1 * cs1 + l1 * ca1);
+    }
+}
+
+namespace {
 
 // F[m] = sum over j of e[j] cos(pi (2m + 1) j / 18), m = 0..8; F[8 - m] differs
 // from F[m] only in the sign of the odd terms. Lanes are m = 0..3.
