@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/slide_geometry.h"
+
 static const char usage[] =
     "usage: setup_driver [--timeout SECONDS] [--shots FOLDER] SETUP.EXE STEP...\n"
     "Starts SETUP.EXE and runs the steps in order; prints one line per thing it sees.\n"
@@ -106,6 +108,20 @@ static HWND findDialog(const char* kind) {
 
 static bool childEnded() { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; }
 
+// A wizard page takes buttons only once it has slid into the centre of the work area;
+// a slide stalled by a busy machine must not pass for a page at rest.
+static bool atRest(const char* kind, const RECT& r) {
+    static const char* const pages[] = {"welcome", "licence", "locations", "progress", "finish"};
+    bool isPage = false;
+    for (const char* page : pages) isPage = isPage || !strcmp(kind, page);
+    if (!isPage) return true;
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    PagePlace centre = centredPlace(work.left, work.top, work.right, work.bottom,
+                                    r.right - r.left, r.bottom - r.top);
+    return r.left == centre.x && r.top == centre.y;
+}
+
 // Waits until a dialog of the kind is shown and has stopped moving.
 static HWND waitForDialog(const char* kind) {
     DWORD start = GetTickCount();
@@ -121,7 +137,7 @@ static HWND waitForDialog(const char* kind) {
                 seen = dialog;
                 last = r;
                 stillSince = GetTickCount();
-            } else if (GetTickCount() - stillSince >= STILL_MS) {
+            } else if (GetTickCount() - stillSince >= STILL_MS && atRest(kind, r)) {
                 return dialog;
             }
         } else if (childEnded()) {
