@@ -377,13 +377,16 @@ TEST(UninstallerDialogs, ALongRemovalShowsItsProgress) {
     SeenBox question, report;
     ASSERT_TRUE(answerBox(u.process.dwProcessId, IDYES, &question));
     DWORD started = GetTickCount();
-    bool shown = false;
-    while (!shown && GetTickCount() - started < 20000 && WaitForSingleObject(u.process.hProcess, 0) == WAIT_TIMEOUT) {
-        shown = findWindowOf(u.process.dwProcessId, "JovUninstallProgress") != nullptr;
+    bool shown = false, reported = false;
+    // The removal ends when its report box comes up.
+    while (!reported && GetTickCount() - started < 20000 &&
+           WaitForSingleObject(u.process.hProcess, 0) == WAIT_TIMEOUT) {
+        shown = shown || findWindowOf(u.process.dwProcessId, "JovUninstallProgress") != nullptr;
+        reported = findWindowOf(u.process.dwProcessId, "#32770") != nullptr;
         Sleep(20);
     }
-    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &report));
     DWORD took = GetTickCount() - started;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &report));
     EXPECT_EQ(0, finish(u));
     EXPECT_FALSE(exists(p.app));
     printf("removal took %lu ms\n", took);
