@@ -21,8 +21,6 @@ const int kMaxBody = kBufferSize - kBodyOffset;
 // that the reader's look-ahead and a code word's overrun stay inside.
 const uint32_t kSafeEnd = (kBufferSize - 24) * 8;
 
-const uint32_t bitrates[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-
 uint8_t* bufferStart(Layer3Decoder* d, const uint8_t* body) {
     return body >= d->buffers[1] ? d->buffers[1] : d->buffers[0];
 }
@@ -89,24 +87,6 @@ int decodeBody(Layer3Decoder* d) {
 }
 
 }  // namespace
-
-int parseHeader(uint32_t word, StreamInfo* info, int variableBitrate) {
-    if (((word >> 19) & 3) != 3) return 0;
-    if (((word >> 17) & 3) != 1) return 0;
-    if (((word >> 10) & 3) != 0) return 0;
-    uint32_t index = (word >> 12) & 15;
-    if (index == 0 || index == 15) return 0;
-    if (!info) return 1;
-    info->headerWord = word;
-    info->sampleRate = 44100;
-    info->bitrate = bitrates[index];
-    info->channels = ((word >> 6) & 3) == 3 ? 1 : 2;
-    info->frameSize = 144000 * info->bitrate / 44100 - 2;
-    info->samplesPerFrame = 1152;
-    info->prerollFrames = variableBitrate ? 9 : 3;
-    info->variableBitrate = (uint32_t)variableBitrate;
-    return 1;
-}
 
 Layer3Decoder* create(StreamInfo* info) {
     Layer3Decoder* d = (Layer3Decoder*)calloc(1, sizeof(Layer3Decoder));

@@ -22,6 +22,7 @@ std::vector<T> readValues(const std::string& path) {
 
 std::vector<float> readFloats(const std::string& path) { return readValues<float>(path); }
 std::vector<int16_t> readShorts(const std::string& path) { return readValues<int16_t>(path); }
+std::vector<uint8_t> readBytes(const std::string& path) { return readValues<uint8_t>(path); }
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot write " + path);

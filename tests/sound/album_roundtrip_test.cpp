@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/album_track.h"
+#include "tests/layer3/raw_files.h"
 #include "tests/layer3/stream_decode.h"
 
 namespace {
@@ -31,20 +32,9 @@ std::string at(const std::string& name) { return workDir() + "/" + name; }
 
 int run(const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-    fclose(f);
-    return bytes;
-}
-
 // Interleaved stereo from a WAV file's data chunk (16-bit as value / 32768, or float).
 std::vector<float> wavSamples(const std::string& path) {
-    std::vector<uint8_t> b = readFile(path);
+    std::vector<uint8_t> b = readBytes(path);
     std::vector<float> out;
     size_t p = 12;
     int format = 0;
@@ -143,7 +133,7 @@ TEST_F(AlbumRoundTrip, DecodesAsTheDecoderDoesAndKeepsTheLength) {
         ASSERT_EQ(run(std::string(JOV_TOOL) + " album decode " + album + " 0 --float -o " + played), 0);
 
         // Frame 0: the Info frame with its tag when lame wrote one, else a silent frame.
-        std::vector<uint8_t> albumBytes = readFile(album);
+        std::vector<uint8_t> albumBytes = readBytes(album);
         Album* opened = openAlbum(nullptr, albumBytes.data(), (uint32_t)albumBytes.size());
         ASSERT_NE(opened, nullptr);
         AlbumTrack* t = openTrack(opened, 0, 0);
@@ -176,7 +166,7 @@ TEST_F(AlbumRoundTrip, DecodesAsTheDecoderDoesAndKeepsTheLength) {
         // The start offset as the album states it.
         std::string info = at(std::string(e.name) + ".info");
         ASSERT_EQ(system((std::string(JOV_TOOL) + " album info " + album + " > " + info).c_str()), 0);
-        std::vector<uint8_t> text = readFile(info);
+        std::vector<uint8_t> text = readBytes(info);
         text.push_back(0);
         const char* offset = strstr((const char*)text.data(), "start offset ");
         ASSERT_NE(offset, nullptr);
@@ -210,7 +200,7 @@ TEST_F(AlbumRoundTrip, StretchesMatchTheWholeTrack) {
             ASSERT_EQ(run(std::string(JOV_TOOL) + " album decode " + album + " 0 --raw --from 20000 --count 30000" +
                           format + " -o " + part), 0);
             std::vector<float> all = wavSamples(whole);
-            std::vector<uint8_t> raw = readFile(part);
+            std::vector<uint8_t> raw = readBytes(part);
             std::vector<float> stretch;
             bool isFloat = *format != 0;
             ASSERT_EQ(raw.size(), 30000u * 2 * (isFloat ? 4 : 2));
@@ -265,7 +255,7 @@ TEST_F(AlbumRoundTrip, DemoAlbums) {
     };
     for (const Expect& e : albums) {
         SCOPED_TRACE(e.file);
-        std::vector<uint8_t> bytes = readFile(at("demo") + "/" + e.file);
+        std::vector<uint8_t> bytes = readBytes(at("demo") + "/" + e.file);
         Album* album = openAlbum(nullptr, bytes.data(), (uint32_t)bytes.size());
         ASSERT_NE(album, nullptr);
         ASSERT_EQ(album->trackCount, e.tracks);

@@ -8,32 +8,22 @@
 #include <vector>
 
 #include "sound/album_track.h"
+#include "tests/layer3/raw_files.h"
 
 namespace {
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-    fclose(f);
-    return bytes;
-}
 
 TEST(AlbumOnWindows, TracksMatchTheHostDecode) {
     struct Expect { const char* album; uint16_t tracks; };
     const Expect albums[] = {{"JL_sig-b", 1}, {"JovSetupDJFX", 3}};
     buildDecoderTables();
     for (const Expect& e : albums) {
-        std::vector<uint8_t> bytes = readFile(std::string(DEMO_DIR) + "/" + e.album + ".jov");
+        std::vector<uint8_t> bytes = readBytes(std::string(DEMO_DIR) + "/" + e.album + ".jov");
         Album* album = openAlbum(nullptr, bytes.data(), (uint32_t)bytes.size());
         ASSERT_NE(album, nullptr) << e.album;
         for (uint16_t t = 0; t < e.tracks; ++t) {
             SCOPED_TRACE(std::string(e.album) + " track " + std::to_string(t));
             std::vector<uint8_t> reference =
-                readFile(std::string(DEMO_DIR) + "/" + e.album + "-" + std::to_string(t) + ".raw");
+                readBytes(std::string(DEMO_DIR) + "/" + e.album + "-" + std::to_string(t) + ".raw");
             AlbumTrack* track = openTrack(album, t, TRACK_USE_INFO);
             ASSERT_NE(track, nullptr);
             uint32_t length = track->info.playLength;

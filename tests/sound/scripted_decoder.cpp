@@ -1,4 +1,5 @@
-// The scripted decoder: the layer3 interface, recording instead of decoding.
+// The scripted decoder: the layer3 interface, recording instead of decoding. The
+// stream header comes from the real decoder's own file.
 #include "tests/sound/scripted_decoder.h"
 
 #include <stdlib.h>
@@ -17,24 +18,6 @@ void writeScriptedFrame(uint8_t* frame, uint32_t size, uint32_t number, float le
 namespace layer3 {
 
 void initTables() { ++scriptedLog.tableBuilds; }
-
-int parseHeader(uint32_t word, StreamInfo* info, int variableBitrate) {
-    static const uint32_t kbps[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    uint32_t bitrate = (word >> 12) & 15;
-    if (((word >> 19) & 3) != 3 || ((word >> 17) & 3) != 1 || ((word >> 10) & 3) != 0 || bitrate < 1 ||
-        bitrate > 14)
-        return 0;
-    if (!info) return 1;
-    info->headerWord = word;
-    info->sampleRate = 44100;
-    info->bitrate = kbps[bitrate];
-    info->channels = ((word >> 6) & 3) == 3 ? 1 : 2;
-    info->frameSize = 144000 * kbps[bitrate] / 44100 - 2;
-    info->samplesPerFrame = 1152;
-    info->prerollFrames = variableBitrate ? 9 : 3;
-    info->variableBitrate = (uint32_t)variableBitrate;
-    return 1;
-}
 
 Layer3Decoder* create(StreamInfo* info) {
     Layer3Decoder* d = (Layer3Decoder*)calloc(1, sizeof(Layer3Decoder));
