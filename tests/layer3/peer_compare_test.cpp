@@ -13,6 +13,7 @@
 #include "layer3/layer3_decoder.h"
 #include "layer3/side_info.h"
 #include "tests/layer3/frame_builder.h"
+#include "tests/layer3/iso_vectors.h"
 #include "tests/layer3/stream_decode.h"
 #include "tests/layer3/test_files.h"
 #include "tools/mpeg/mpeg_reader.h"
@@ -265,6 +266,25 @@ TEST(PeerCompare, HandBuiltFramesMatchMpg123) {
         EXPECT_LE(r.rms, kMaxRms) << c.name;
     }
     runCommand("rm -rf '" + dir + "'");
+}
+
+// The conformance streams: our 16-bit output is as close to the reference as
+// mpg123's, measured the same way in the same run. Which of two good float decoders
+// lands nearer on the many samples whose exact value is a half step is chance, so
+// the bound is one bit (6 dB): a real loss of precision costs more.
+TEST(PeerCompare, IsoVectorsAtLeastAsCloseAsMpg123) {
+    if (!haveProgram("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
+    std::string dir = makeTempDir();
+    for (const VectorCase& c : decodableVectors) {
+        std::string stream = vectorFolder() + c.name + ".bit", error;
+        Conformance ours = measureAgainstReference(c, decodeFile(stream, &error));
+        // mpg123 writes one value per channel, at full scale 1.0 = 32768.
+        OutputForm peerOutput = {c.channels, 32768.0};
+        Conformance peer = measureAgainstReference(c, peerFloats(stream, dir), peerOutput);
+        ASSERT_TRUE(ours.aligned && peer.aligned) << c.name;
+        printf("%-9s PSNR ours %.1f dB, mpg123 %.1f dB\n", c.name, ours.psnr, peer.psnr);
+        EXPECT_GE(ours.psnr, peer.psnr - 6.0) << c.name;
+    }
 }
 
 }  // namespace
