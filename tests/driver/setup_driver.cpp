@@ -197,11 +197,20 @@ static void saveShot(const std::string& name) {
     std::string command = "/usr/bin/import -window root " + path;
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
+    // It gets standard handles of its own, so that it cannot disturb the pipe that
+    // carries what the driver prints.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
     PROCESS_INFORMATION shooter;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &shooter)) {
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &shooter);
+    CloseHandle(nul);
+    if (!started) {
         printf("shot-failed %s\n", name.c_str());
         return;
     }
