@@ -1,5 +1,6 @@
 # The "..." browsers: a new folder made in the browser becomes the installation
-# folder; the group browser shows the Start menu form; the drive list and its rule.
+# folder; the group browser shows the Start menu form; the drive list and its rule;
+# confirming the drive list leaves no folder and so no free space to show.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 c=$(c_drive)
@@ -12,7 +13,7 @@ drive page=welcome press=2001 page=licence press=2001 page=locations \
       page=browser press=2014 page=newfolder type=2003:Jov\ Target press=1 \
       page=browser list press=1 page=locations \
       press=2014 page=browser press=2 page=locations \
-      press=2012 page=browser press=2017 page=browser list press=2014 box=ok press=2 \
+      press=2012 page=browser press=2017 page=browser list press=2014 box=ok press=1 \
       page=locations close exit
 expect_lines <<'LINES'
 page browser "Choose installation folder"
@@ -40,6 +41,10 @@ page browser "Choose installation folder"
 list 2
   C:
 box "Create New Folder" You must select a drive first!
+page locations "JovSetup - Jov AudioVision 2"
+  [2003] 
+  [2008] Available space:
+  [2009] -
 exit 0
 LINES
 check "[ -d \"$c/Program Files/Jov Target\" ]"
