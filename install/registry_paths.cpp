@@ -4,24 +4,6 @@
 #include "app/fixed_text.h"
 #include <string.h>
 
-enum { ROOT_PREFIX_LENGTH = 5 };
-
-HKEY rootKeyFromPrefix(const char* path) {
-    static const struct {
-        const char* prefix;
-        HKEY root;
-    } roots[] = {
-        {"HKCR\\", HKEY_CLASSES_ROOT},     {"HKCU\\", HKEY_CURRENT_USER},
-        {"HKLM\\", HKEY_LOCAL_MACHINE},    {"HKUS\\", HKEY_USERS},
-        {"HKPD\\", HKEY_PERFORMANCE_DATA}, {"HKCC\\", HKEY_CURRENT_CONFIG},
-        {"HKDD\\", HKEY_DYN_DATA},
-    };
-    if (!path) return nullptr;
-    for (const auto& r : roots)
-        if (_strnicmp(path, r.prefix, ROOT_PREFIX_LENGTH) == 0) return r.root;
-    return nullptr;
-}
-
 static bool hasValue(HKEY key, const char* name) {
     return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }

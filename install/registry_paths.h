@@ -4,8 +4,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-// The root key named by the first five characters of path (case ignored), or null.
-HKEY rootKeyFromPrefix(const char* path);
+#include "install/registry_root_key.h"
 
 // Opens or creates every level of path; with a defaultValue, sets the key's default
 // value (kept with KeepExisting when one exists). 0 or 1.

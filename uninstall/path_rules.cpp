@@ -1,4 +1,5 @@
 #include "uninstall/path_rules.h"
+#include "install/registry_roots.h"
 #include <string.h>
 
 namespace {
@@ -55,18 +56,9 @@ int isPathBelow(const char* path, const char* folder, int allowSame) {
     return path[f] == '\\';
 }
 
-int registryRootIndex(const char* path) {
-    static const char* const prefixes[] = {"HKCR\\", "HKCU\\", "HKLM\\", "HKUS\\",
-                                           "HKPD\\", "HKCC\\", "HKDD\\"};
-    if (!path || strlen(path) < 5) return -1;
-    for (int i = 0; i < 7; i++)
-        if (samePrefix(path, prefixes[i], 5)) return i;
-    return -1;
-}
-
 int isPlainKeyPath(const char* path) {
     if (registryRootIndex(path) < 0) return 0;
-    const char* levels = path + 5;
+    const char* levels = path + ROOT_PREFIX_LENGTH;
     size_t n = strlen(levels);
     return n && levels[0] != '\\' && levels[n - 1] != '\\' && !strstr(levels, "\\\\");
 }

@@ -17,9 +17,6 @@ int isPlainFilePath(const char* path);
 // name the same folder. A trailing backslash on either is ignored.
 int isPathBelow(const char* path, const char* folder, int allowSame);
 
-// The root of a registry path by its five-character prefix ("HKLM\" ...), as an index
-// 0 HKCR, 1 HKCU, 2 HKLM, 3 HKUS, 4 HKPD, 5 HKCC, 6 HKDD; -1 for no known root.
-int registryRootIndex(const char* path);
 
 // 1 when path has a known root and at least one level after it, no empty level and
 // no trailing backslash.

@@ -1,5 +1,6 @@
 #include "uninstall/removal_steps.h"
 #include "uninstall/path_rules.h"
+#include "install/registry_root_key.h"
 #include <windows.h>
 #include <string.h>
 
@@ -39,18 +40,11 @@ bool crossesLink(const RemovalStep& step) {
     return false;
 }
 
-HKEY rootKey(const char* path) {
-    static const HKEY roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
-                                 HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA};
-    int index = registryRootIndex(path);
-    return index < 0 ? nullptr : roots[index];
-}
-
 int removeValue(const char* keyPath, const char* name) {
-    HKEY root = rootKey(keyPath);
+    HKEY root = rootKeyFromPrefix(keyPath);
     if (!root) return StepFailed;
     HKEY key;
-    LONG opened = RegOpenKeyExA(root, keyPath + 5, 0, KEY_SET_VALUE, &key);
+    LONG opened = RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, KEY_SET_VALUE, &key);
     if (opened != ERROR_SUCCESS) return isGone(opened) ? StepRemoved : StepFailed;
     LONG deleted = RegDeleteValueA(key, name);
     RegCloseKey(key);
@@ -60,10 +54,10 @@ int removeValue(const char* keyPath, const char* name) {
 // Deleted only when it holds neither values nor subkeys, so that a key shared with
 // other programs never goes with its contents.
 int removeKey(const char* keyPath) {
-    HKEY root = rootKey(keyPath);
+    HKEY root = rootKeyFromPrefix(keyPath);
     if (!root) return StepFailed;
     HKEY key;
-    LONG opened = RegOpenKeyExA(root, keyPath + 5, 0, KEY_QUERY_VALUE, &key);
+    LONG opened = RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &key);
     if (opened != ERROR_SUCCESS) return isGone(opened) ? StepRemoved : StepFailed;
     DWORD subkeys = 0, values = 0;
     LONG queried = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
@@ -77,7 +71,7 @@ int removeKey(const char* keyPath) {
     if (splitValuePath(keyPath, parentPath, sizeof parentPath, &last)) return StepFailed;
     HKEY parent = root;
     if (strlen(parentPath) > 4) {  // more than the root prefix
-        LONG openedParent = RegOpenKeyExA(root, parentPath + 5, 0, KEY_QUERY_VALUE, &parent);
+        LONG openedParent = RegOpenKeyExA(root, parentPath + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &parent);
         if (openedParent != ERROR_SUCCESS) return isGone(openedParent) ? StepRemoved : StepFailed;
     }
     LONG deleted = RegDeleteKeyA(parent, last);
