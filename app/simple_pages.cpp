@@ -32,8 +32,13 @@ static const ButtonCode licenceButtons[] = {{IDC_SECOND_BUTTON, BUTTON_BACK},
                                             {IDC_LICENCE_EXIT, BUTTON_LEAVE},
                                             {IDCANCEL, BUTTON_LEAVE}};
 
-static INT_PTR CALLBACK welcomeProc(HWND, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
+static INT_PTR CALLBACK welcomeProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        // Exit Setup comes first in the template; a focused push button would take
+        // over Enter from "Next --->".
+        SetFocus(GetDlgItem(page, IDC_FIRST_BUTTON));
+        return FALSE;
+    }
     if (message == WM_COMMAND) return reportButton(wParam, welcomeButtons, 3);
     return FALSE;
 }
