@@ -42,7 +42,8 @@ drive() {
   local status=$?
   tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
   if [ $status != 0 ]; then
-    echo "driver failed ($status)"
+    echo "driver failed ($status) on: $*"
+    sed 's/^/  | /' "$out"
     e2e_failed=1
   fi
 }

@@ -366,7 +366,7 @@ TEST(UninstallerDialogs, ALongRemovalShowsItsProgress) {
     std::vector<FixtureRecord> log = {{"CD", p.app, "c"}, {"CD", p.app + "\\Many", "c"}};
     makeFolder(p.app);
     makeFolder(p.app + "\\Many");
-    for (int i = 0; i < 1500; i++) {
+    for (int i = 0; i < 3000; i++) {
         char name[32];
         snprintf(name, sizeof name, "\\Many\\file%04d.txt", i);
         writeFile(p.app + name, "x");
@@ -390,7 +390,7 @@ TEST(UninstallerDialogs, ALongRemovalShowsItsProgress) {
     EXPECT_EQ(0, finish(u));
     EXPECT_FALSE(exists(p.app));
     printf("removal took %lu ms\n", took);
-    if (took < 2 * PROGRESS_DELAY_MS) GTEST_SKIP() << "removal too quick to show progress";
+    if (!shown && took < 2 * PROGRESS_DELAY_MS) GTEST_SKIP() << "removal too quick to show progress";
     EXPECT_TRUE(shown);
 }
 
