@@ -44,7 +44,7 @@ static std::string shotFolder;
 static int shotNumber;
 static HWND current;  // the dialog of the last page= step
 
-enum { POLL_MS = 50, STILL_MS = 80 };
+enum { POLL_MS = 50, STILL_MS = 80, FOCUS_WAIT_MS = 3000 };
 
 static void fail(const char* what, const char* detail) {
     printf("FAIL %s %s\n", what, detail);
@@ -378,9 +378,15 @@ static void typeText(const char* spec) {
 }
 
 static void pressKey(const char* codeText) {
+    // Under X the keyboard focus follows the X server's focus events, so it may
+    // reach a page a moment after the page has come to rest.
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(child.dwThreadId, &info) || !info.hwndFocus) fail("no-focus", codeText);
+    DWORD start = GetTickCount();
+    while (!GetGUIThreadInfo(child.dwThreadId, &info) || !info.hwndFocus) {
+        if (GetTickCount() - start >= FOCUS_WAIT_MS) fail("no-focus", codeText);
+        Sleep(POLL_MS);
+    }
     WPARAM key = static_cast<WPARAM>(atoi(codeText));
     PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1);
     PostMessageA(info.hwndFocus, WM_KEYUP, key, 1 | (3u << 30));
