@@ -44,6 +44,10 @@ int readFrameIndex(AlbumTrack* t, uint32_t headerSize, const StreamHeader& heade
     uint64_t indexSize = frameIndexSize(t->frameCount);
     const AlbumChunk& chunk = t->album->chunks[t->streamChunk];
     if (headerSize + indexSize > chunk.dataSize) return 1;
+    // The directory may claim more than the file or block holds: a corrupt frame count
+    // must not make us allocate an index that could never be read.
+    if (chunk.onFile && (uint64_t)chunk.dataOffset + headerSize + indexSize > (uint64_t)sourceLength(t->source))
+        return 1;
     uint32_t size = (uint32_t)indexSize;
     const uint8_t* index = chunkBytesInPlace(t->album, t->streamChunk, headerSize, size);
     if (!index) {
