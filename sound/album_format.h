@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "app/little_endian.h"
+
 enum {
     ALBUM_MAGIC_LENGTH = 10,
     ALBUM_VERSION = 3,                // written, and the highest read
@@ -94,14 +96,6 @@ struct TrackInfo {
     uint32_t sampleCount;
 };
 
-inline uint16_t readLe16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline uint32_t readLe32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-inline void writeLe16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
-inline void writeLe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)(v >> 16); p[3] = (uint8_t)(v >> 24);
-}
 
 // Bytes of the stream header for a stream chunk kind (0, 1 or 2); 0 for others.
 uint32_t streamHeaderSize(uint32_t kind);

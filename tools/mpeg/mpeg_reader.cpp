@@ -1,4 +1,5 @@
 #include "tools/mpeg/mpeg_reader.h"
+#include "app/little_endian.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,10 +11,6 @@ const uint32_t layer3Bitrates[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 16
 
 uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-uint32_t littleEndian32(const uint8_t* p) {
-    return (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
 }
 
 void fail(MpegStream* s, const char* text) { snprintf(s->error, sizeof s->error, "%s", text); }
@@ -50,8 +47,8 @@ uint32_t skipId3v2(const uint8_t* data, uint32_t size, uint32_t pos) {
 uint32_t trimEndTags(const uint8_t* data, uint32_t begin, uint32_t end) {
     if (end - begin >= 128 && !memcmp(data + end - 128, "TAG", 3)) end -= 128;
     if (end - begin >= 32 && !memcmp(data + end - 32, "APETAGEX", 8)) {
-        uint32_t length = littleEndian32(data + end - 32 + 12);
-        if (littleEndian32(data + end - 32 + 20) & 0x80000000u) length += 32;  // header too
+        uint32_t length = readLe32(data + end - 32 + 12);
+        if (readLe32(data + end - 32 + 20) & 0x80000000u) length += 32;  // header too
         if (length <= end - begin) end -= length;
     }
     return end;
