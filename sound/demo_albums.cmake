@@ -1,20 +1,20 @@
-# jov_make_demo_albums(OUTDIR): a build rule, in the calling directory, that makes
-# OUTDIR/JL_sig-b.jov and OUTDIR/JovSetupDJFX.jov with the host jov (needs sox and
-# lame). Sets JOV_DEMO_ALBUMS in the caller to the two files, for DEPENDS.
+# The demo product's two albums, made once per build with the host jov (needs sox
+# and lame) into JOV_DEMO_ALBUM_DIR: JL_sig-b.jov and JovSetupDJFX.jov, listed in
+# JOV_DEMO_ALBUMS. Users name both the files and the target demo_albums in DEPENDS.
 set(JOV_DEMO_ALBUM_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/make_demo_albums.sh" CACHE INTERNAL "")
-function(jov_make_demo_albums outdir)
-  if(JOV_WINDOWS)
-    set(tool "${JOV_HOST_TOOL}")
-    set(tool_dep "${JOV_HOST_TOOL}")
-  else()
-    set(tool "$<TARGET_FILE:jov>")
-    set(tool_dep jov)
-  endif()
-  set(albums "${outdir}/JL_sig-b.jov" "${outdir}/JovSetupDJFX.jov")
-  add_custom_command(OUTPUT ${albums}
-    COMMAND "${JOV_DEMO_ALBUM_SCRIPT}" "${tool}" "${outdir}"
-    DEPENDS "${JOV_DEMO_ALBUM_SCRIPT}" ${tool_dep}
-    COMMENT "Making the demo albums"
-    VERBATIM)
-  set(JOV_DEMO_ALBUMS ${albums} PARENT_SCOPE)
-endfunction()
+set(JOV_DEMO_ALBUM_DIR "${CMAKE_BINARY_DIR}/demo_albums" CACHE INTERNAL "")
+set(JOV_DEMO_ALBUMS "${JOV_DEMO_ALBUM_DIR}/JL_sig-b.jov" "${JOV_DEMO_ALBUM_DIR}/JovSetupDJFX.jov"
+    CACHE INTERNAL "")
+if(JOV_WINDOWS)
+  set(demo_album_tool "${JOV_HOST_TOOL}")
+  set(demo_album_tool_dep "${JOV_HOST_TOOL}")
+else()
+  set(demo_album_tool "$<TARGET_FILE:jov>")
+  set(demo_album_tool_dep jov)
+endif()
+add_custom_command(OUTPUT ${JOV_DEMO_ALBUMS}
+  COMMAND "${JOV_DEMO_ALBUM_SCRIPT}" "${demo_album_tool}" "${JOV_DEMO_ALBUM_DIR}"
+  DEPENDS "${JOV_DEMO_ALBUM_SCRIPT}" ${demo_album_tool_dep}
+  COMMENT "Making the demo albums"
+  VERBATIM)
+add_custom_target(demo_albums DEPENDS ${JOV_DEMO_ALBUMS})
