@@ -47,6 +47,11 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
         PostQuitMessage(0);
         return 0;
+    case WM_SETFOCUS:
+        // The background takes no keys: when the focus lands on it, as it does when
+        // the previous page is destroyed, it goes on to the page shown now.
+        if (setup.pageWindow && IsWindowVisible(setup.pageWindow)) SetFocus(setup.pageWindow);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
