@@ -378,13 +378,16 @@ static void typeText(const char* spec) {
 }
 
 static void pressKey(const char* codeText) {
-    // Under X the keyboard focus follows the X server's focus events, so it may
-    // reach a page a moment after the page has come to rest.
+    // Under X the keyboard focus follows the X server's focus events, so it may reach
+    // a page a moment after the page has come to rest, and other programs on the same
+    // display (tests running side by side) can take it: like a user, the driver brings
+    // the page to the front before it types.
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     DWORD start = GetTickCount();
     while (!GetGUIThreadInfo(child.dwThreadId, &info) || !info.hwndFocus) {
         if (GetTickCount() - start >= FOCUS_WAIT_MS) fail("no-focus", codeText);
+        if (current) SetForegroundWindow(current);
         Sleep(POLL_MS);
     }
     WPARAM key = static_cast<WPARAM>(atoi(codeText));
