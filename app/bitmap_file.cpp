@@ -1,5 +1,5 @@
 #include "app/bitmap_file.h"
-#include "app/little_endian.h"
+#include "common/little_endian.h"
 
 enum {
     FILE_HEADER_SIZE = 14,

@@ -1,5 +1,5 @@
 #include "app/display_path.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <string.h>
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/folder_browser.h"
 #include "app/display_path.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "app/pages.h"
 #include "app/path_text.h"
 #include "app/setup_state.h"

@@ -1,7 +1,7 @@
 #include "app/setup_state.h"
 #include <stdio.h>
 #include <string.h>
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "app/setup_setters.h"
 #include "app/setup_texts.h"
 

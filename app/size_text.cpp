@@ -1,5 +1,5 @@
 #include "app/size_text.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <stdio.h>
 
 const char* formatSize(uint64_t n) {

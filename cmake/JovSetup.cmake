@@ -1,15 +1,20 @@
-# jov_add_setup(<target> <payload-file> [DEPENDS <targets or files>...])
+# jov_add_setup(<target> <payload-file> [SCRIPT <name>] [DEPENDS <targets or files>...])
 # Builds a setup executable (output <target>.exe) around a payload archive: WinMain, the
-# setup shell, the install engine and the payload reader, the shell's dialogs, images,
+# product script products/<name>_script.cpp (default: demo), the setup shell, the
+# install engine and the payload reader, the shell's dialogs, images,
 # icon and manifest, and the payload as resource OSP 101. A relative payload path is
 # taken from the current binary folder; NONE builds a setup without a payload (its
 # start-up fails). Windows build only.
 set(JOV_RESOURCE_OUTPUT "${CMAKE_BINARY_DIR}/resources" CACHE INTERNAL "Generated images of the setup")
 
 function(jov_add_setup target payload)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCRIPT" "DEPENDS" ${ARGN})
+  if(NOT ARG_SCRIPT)
+    set(ARG_SCRIPT demo)
+  endif()
   set(setup_rc "${CMAKE_SOURCE_DIR}/resources/setup.rc")
-  add_executable(${target} WIN32 "${CMAKE_SOURCE_DIR}/app/winmain.cpp" "${setup_rc}")
+  add_executable(${target} WIN32 "${CMAKE_SOURCE_DIR}/app/winmain.cpp"
+                 "${CMAKE_SOURCE_DIR}/products/${ARG_SCRIPT}_script.cpp" "${setup_rc}")
   if(NOT payload STREQUAL "NONE")
     get_filename_component(payload "${payload}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
     set(payload_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_payload.rc")

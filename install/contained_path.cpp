@@ -1,6 +1,6 @@
 #include "install/contained_path.h"
 #include "payload/entry_name.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <string.h>
 
 // A base folder is a full path on a drive that ends with a backslash ("C:\...\"); an

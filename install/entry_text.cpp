@@ -1,6 +1,6 @@
 #include "install/entry_text.h"
 #include "app/setup_state.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 
 int readEntryText(int32_t index, char (&text)[ENTRY_TEXT_CAPACITY]) {
     text[0] = '\0';

@@ -4,11 +4,11 @@
 #include "install/file_date.h"
 #include "install/file_replace.h"
 #include "install/folder_path.h"
-#include "install/install_worker.h"
+#include "install/progress_bars.h"
 #include "install/newer_file_question.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "app/path_text.h"
 #include <string.h>
 

@@ -1,5 +1,5 @@
 #include "install/file_replace.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 
 // A name beside the target: the target plus ".~j" and a digit, at most 259 characters
 // for a target of 255. CREATE_NEW keeps a file of that name that is not ours untouched.

@@ -4,7 +4,7 @@
 #include "app/setup_state.h"
 #include "app/size_text.h"
 #include "app/slide_geometry.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <stdio.h>
 
 // Dialog results of the four buttons.

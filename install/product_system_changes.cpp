@@ -1,11 +1,11 @@
 #include "install/product_system_changes.h"
-#include "install/install_worker.h"
+#include "install/progress_bars.h"
 #include "install/register_product.h"
 #include "install/shortcuts.h"
 #include "shelltypes/file_types.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 
 enum { PRODUCT_LINK_STAGE = 21 };
 

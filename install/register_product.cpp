@@ -1,11 +1,11 @@
 #include "install/register_product.h"
 #include "install/engine_flags.h"
 #include "install/extract_entry.h"
-#include "install/install_worker.h"
+#include "install/progress_bars.h"
 #include "install/registry_paths.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <string.h>
 
 static const char UNINSTALLER_NAME[] = "JOV_UI.EXE";

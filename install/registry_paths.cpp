@@ -1,7 +1,7 @@
 #include "install/registry_paths.h"
 #include "install/engine_flags.h"
 #include "app/setup_state.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <string.h>
 
 static bool hasValue(HKEY key, const char* name) {

@@ -2,11 +2,11 @@
 #include "install/contained_path.h"
 #include "install/engine_flags.h"
 #include "install/folder_path.h"
-#include "install/install_worker.h"
+#include "install/progress_bars.h"
 #include "install/entry_text.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <shlobj.h>
 #include <string.h>
 

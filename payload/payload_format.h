@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "app/little_endian.h"
+#include "common/little_endian.h"
 
 enum {
     PAYLOAD_MAGIC_LENGTH = 10,

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "app/little_endian.h"
+#include "common/little_endian.h"
 
 enum {
     ALBUM_MAGIC_LENGTH = 10,

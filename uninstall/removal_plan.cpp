@@ -1,6 +1,6 @@
 #include "uninstall/removal_plan.h"
 #include "uninstall/path_rules.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <stdlib.h>
 #include <string.h>
 

@@ -1,5 +1,5 @@
 #include "uninstall/removal_report.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

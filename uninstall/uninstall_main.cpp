@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <stdio.h>
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "install/log_records.h"
 #include "uninstall/command_line.h"
 #include "uninstall/progress_window.h"

@@ -3,7 +3,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "install/log_records.h"
 #include "uninstall/command_line.h"
 #include "uninstall/removal_plan.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "log_fixture.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "uninstall/removal_plan.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "tools/mpeg/mpeg_reader.h"
-#include "app/little_endian.h"
+#include "common/little_endian.h"
 
 #include <stdio.h>
 #include <stdlib.h>

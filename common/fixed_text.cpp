@@ -1,4 +1,4 @@
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include <string.h>
 
 int copyText(char* dst, size_t capacity, const char* src) {

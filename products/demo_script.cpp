@@ -1,6 +1,6 @@
 // This product's script: its pages, texts, backgrounds, sounds and requirements.
 #include "app/backgrounds.h"
-#include "app/fixed_text.h"
+#include "common/fixed_text.h"
 #include "app/page_protocol.h"
 #include "app/pages.h"
 #include "app/setup_setters.h"
