@@ -1,5 +1,7 @@
 # The straight walk through the demo setup: every page's texts, the installed files
-# and shortcuts, and Finish starting the main program with /tour.
+# and shortcuts, and Finish starting the main program with /tour. The progress page's
+# text while installing is checked where the copy is held (abort_copy.sh): this small
+# install may be over before the page rests.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 drive page=welcome press=2001 page=licence press=2001 page=locations press=2001 \
@@ -26,8 +28,6 @@ page locations "JovSetup - Jov AudioVision 2"
   [2000] <--- Back
   [2001] Begin Installing Files --->
 page progress "JovSetup - Jov AudioVision 2"
-  [2005] Setup is now installing Jov AudioVision 2 on to your computer...
-  [2000] Abort
 enabled 2001
 page progress "JovSetup - Jov AudioVision 2"
   [2005] Installation successfull. Click the "Next" button to continue.

@@ -10,6 +10,9 @@ touch -d '+1 day' "$product/JovAV.exe"
 walk_to_progress page=newer press=2000 page=progress press=2000 box=yes exit
 expect_lines <<'LINES'
 page newer "Found Newer File!"
+page progress "JovSetup - Jov AudioVision 2"
+  [2005] Setup is now installing Jov AudioVision 2 on to your computer...
+  [2000] Abort
 box "JovSetup - Jov AudioVision 2" JovSetup is busy installing files. It is far better to let it finish, then remove the application with Add/Remove Programs rather than abort it now. Do you really wish to abort this process?
 exit 0
 LINES
