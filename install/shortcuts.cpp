@@ -7,6 +7,7 @@
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
 #include "common/fixed_text.h"
+#include "payload/link_command.h"
 #include <shlobj.h>
 #include <string.h>
 
@@ -59,15 +60,14 @@ int makeLinkFromEntry(int32_t index) {
 
     char command[ENGINE_PATH_CAPACITY];
     if (readEntryText(index, command)) return 1;
-    const char* arguments = "";
-    char* blank = strchr(command, ' ');
-    if (blank) {
-        *blank = '\0';
-        arguments = blank + 1;
-    }
+    LinkCommand parts;
+    const char* fault;
+    if (splitLinkCommand(command, &parts, &fault)) return 1;
+    // The target ends inside the command's buffer, so it is cut off in place.
+    command[parts.target - command + parts.targetLength] = '\0';
     char target[ENGINE_PATH_CAPACITY];
-    if (joinContainedPath(target, setup.installFolder, command, nullptr)) return 1;
-    return createShortcut(shortcutPath, target, arguments, 0);
+    if (joinContainedPath(target, setup.installFolder, parts.target, nullptr)) return 1;
+    return createShortcut(shortcutPath, target, parts.arguments, 0);
 }
 
 int32_t makeLinks(uint32_t base, uint32_t total) {

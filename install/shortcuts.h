@@ -8,7 +8,8 @@
 int32_t makeLinks(uint32_t base, uint32_t total);
 
 // One link entry ("^PROG\..." below groupFolder, "^DESK\..." below desktopFolder; value
-// "Relative\Target [arguments]"). 0 or 1.
+// "Relative\Target [arguments]", or "\"Relative\Target\" [arguments]" for a target
+// with blanks). 0 or 1.
 int makeLinkFromEntry(int32_t index);
 
 // Saves a shortcut at shortcutPath to target with arguments, show command SW_SHOW.

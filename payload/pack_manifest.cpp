@@ -6,6 +6,7 @@
 #include <iterator>
 #include "payload/entry_name.h"
 #include "payload/file_time.h"
+#include "payload/link_command.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ std::string parseLine(const std::string& line, const std::string& folder, PackEn
         if (name.compare(0, 6, "^PROG\\") && name.compare(0, 6, "^DESK\\"))
             return "a link name must begin with ^PROG\\ or ^DESK\\: '" + name + "'";
         if (value.empty()) return "a link needs a target";
+        LinkCommand parts;
+        const char* fault;
+        if (splitLinkCommand(value.c_str(), &parts, &fault)) return fault + (": " + value);
     }
     if (!isFile) {
         *entry = textEntry(stage, name, kind == "folder" ? std::string() : value);

@@ -5,6 +5,7 @@
 //   stored   STAGE Folder\Name.ext = source/path   (always stored)
 //   folder   STAGE Folder\Sub
 //   link     STAGE ^PROG\Group\Shortcut = Program.exe /args   (or ^DESK\...)
+//   link     STAGE ^DESK\Shortcut = "Sub Folder\Program.exe" /args   (a target with blanks)
 // Source paths are relative to the manifest's folder; a file keeps its
 // modification time as its fileTime.
 #pragma once

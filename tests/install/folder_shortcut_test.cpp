@@ -122,6 +122,13 @@ TEST_F(Shortcuts, LinkStageGivesShortcutsThatLoadBack) {
     EXPECT_EQ(expected, logLines());
 }
 
+TEST_F(Shortcuts, QuotedTargetKeepsItsBlanks) {
+    ASSERT_EQ(0, makeLinkFromEntry(entryIndex(41, "^PROG\\Quoted")));
+    LoadedLink loaded = loadLink(std::string(setup.groupFolder) + "Quoted.lnk");
+    EXPECT_EQ(std::string(setup.installFolder) + "Help\\Read Me Too.txt", loaded.target);
+    EXPECT_EQ("/p \"two words\"", loaded.arguments);
+}
+
 TEST_F(Shortcuts, NoLinkStageIsNoError) {
     setup.controlStage = 99;
     EXPECT_EQ(ANSWER_DONE, makeLinks(0, 4));
@@ -145,6 +152,7 @@ TEST_F(Shortcuts, NamesAndTargetsReachingOutsideAreRefused) {
     }
     EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Up")));
     EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Drive")));
+    EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Quoted Up")));
     strcpy(setup.groupFolder, "\\");  // a shell folder that was not found
     patchEntryName(named, "^PROG\\rootlink");
     EXPECT_EQ(1, makeLinkFromEntry(named));

@@ -72,7 +72,8 @@ const char goodManifest[] =
     "stored 10 readme2.txt = src/readme.txt\n"
     "file 10 small.txt = src/small.txt\n"
     "folder 20 Help\\Deep Folder\n"
-    "link 21 ^PROG\\Jov\\Jov Demo = jov.exe /tour  \n";
+    "link 21 ^PROG\\Jov\\Jov Demo = jov.exe /tour  \n"
+    "link 21 ^DESK\\Jov Help = \"Help\\Deep Folder\" /x\n";
 
 TEST_F(JovCli, PackListsEveryEntryInOrder) {
     std::string m = manifest(goodManifest);
@@ -100,6 +101,7 @@ TEST_F(JovCli, PackListsEveryEntryInOrder) {
     PayloadArchive a;
     ASSERT_EQ(0, openArchive(&a, bytes.data(), (uint32_t)bytes.size()));
     EXPECT_STREQ("jov.exe /tour", propertyText(a, 21, "^PROG\\Jov\\Jov Demo"));
+    EXPECT_STREQ("\"Help\\Deep Folder\" /x", propertyText(a, 21, "^DESK\\Jov Help"));
     EXPECT_STREQ("", propertyText(a, 0, "?Empty"));
     uint16_t flags;
     entryInfo(a, findEntry(a, 10, "small.txt"), nullptr, nullptr, &flags, nullptr);
@@ -124,6 +126,8 @@ TEST_F(JovCli, PackRefusesABadLineByItsNumber) {
         {"property 0 ?Desc", "needs NAME = VALUE"},
         {"link 21 Jov Demo = jov.exe", "^PROG\\ or ^DESK\\"},
         {"link 21 ^DESK\\Jov =", "needs a target"},
+        {"link 21 ^DESK\\Jov = \"Jov Player.exe /tour", "no closing quote"},
+        {"link 21 ^DESK\\Jov = \"\" /tour", "target is empty"},
     };
     for (const Case& c : cases) {
         std::string m = manifest(std::string("property 0 ?Ok = 1\n") + c.line + "\n");
