@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
+#include <algorithm>
 #include "payload/payload_format.h"
 #include "payload/raw_inflater.h"
 
@@ -36,23 +37,68 @@ int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32
 
 // The directory record of index, or 0 when the archive is bad or index out of range.
 int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
-    if (index < 0) return 0;
-    DirectoryWalk walk = beginDirectoryWalk(a);
-    while (nextDirectoryRecord(a, &walk, e))
-        if (index-- == 0) return 1;
-    return 0;
+    if (index < 0 || (uint32_t)index >= a.entryCount) return 0;
+    decodeEntryHeader(a.base + a.recordOffsets[index], e);
+    return 1;
 }
 
-int stageMatches(int32_t wanted, uint32_t stage) { return wanted == -1 || (uint32_t)wanted == stage; }
-
-int sameNameIgnoringCase(const char* a, const char* b) {
+// Names compare without regard to the case of ASCII letters, as Windows file names do.
+int compareNames(const char* a, const char* b) {
     for (;; a++, b++) {
         unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
         if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
         if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return 0;
-        if (!x) return 1;
+        if (x != y) return x < y ? -1 : 1;
+        if (!x) return 0;
     }
+}
+
+uint32_t stageOf(const PayloadArchive& a, uint32_t index) {
+    return readLe32(a.base + a.recordOffsets[index] + ENTRY_AT_STAGE);
+}
+
+const char* nameOf(const PayloadArchive& a, uint32_t index) {
+    return (const char*)a.base + a.recordOffsets[index] + ENTRY_AT_NAME;
+}
+
+// Where the run of a stage starts in byStage, and how long it is.
+uint32_t stageRun(const PayloadArchive& a, uint32_t stage, uint32_t* length) {
+    const uint32_t* begin = a.byStage;
+    const uint32_t* end = a.byStage + a.entryCount;
+    const uint32_t* first = std::lower_bound(begin, end, stage,
+                                             [&](uint32_t i, uint32_t s) { return stageOf(a, i) < s; });
+    const uint32_t* last = std::upper_bound(first, end, stage,
+                                            [&](uint32_t s, uint32_t i) { return s < stageOf(a, i); });
+    *length = (uint32_t)(last - first);
+    return (uint32_t)(first - begin);
+}
+
+int buildIndex(PayloadArchive* a) {
+    uint32_t n = readLe32(a->base + ARCHIVE_AT_ENTRY_COUNT);
+    if (n > (size_t)-1 / (4 * sizeof(uint32_t))) return 1;
+    uint32_t* lists = (uint32_t*)malloc(n ? 4 * sizeof(uint32_t) * (size_t)n : 1);
+    if (!lists) return 1;
+    a->recordOffsets = lists;
+    a->byStage = lists + n;
+    a->byName = lists + 2 * (size_t)n;
+    a->byStageName = lists + 3 * (size_t)n;
+    a->entryCount = n;
+    uint32_t at = readLe32(a->base + ARCHIVE_AT_DIRECTORY_OFFSET);
+    for (uint32_t i = 0; i < n; i++) {
+        a->recordOffsets[i] = at;
+        a->byStage[i] = a->byName[i] = a->byStageName[i] = i;
+        at += readLe32(a->base + at + ENTRY_AT_HEADER_LENGTH);
+    }
+    const PayloadArchive& r = *a;
+    std::stable_sort(a->byStage, a->byStage + n,
+                     [&](uint32_t x, uint32_t y) { return stageOf(r, x) < stageOf(r, y); });
+    std::stable_sort(a->byName, a->byName + n,
+                     [&](uint32_t x, uint32_t y) { return compareNames(nameOf(r, x), nameOf(r, y)) < 0; });
+    std::stable_sort(a->byStageName, a->byStageName + n, [&](uint32_t x, uint32_t y) {
+        uint32_t sx = stageOf(r, x), sy = stageOf(r, y);
+        return sx != sy ? sx < sy : compareNames(nameOf(r, x), nameOf(r, y)) < 0;
+    });
+    return 0;
 }
 
 // Hands the inflater the rest of the output and, once unpackedSize bytes are
@@ -171,35 +217,47 @@ int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
     archive->base = (const unsigned char*)block;
     archive->size = size;
     archive->directoryGood = fault == ARCHIVE_OK;
-    return fault == ARCHIVE_BAD_MAGIC || fault == ARCHIVE_BAD_VERSION;
+    archive->entryCount = 0;
+    archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
+    if (fault == ARCHIVE_BAD_MAGIC || fault == ARCHIVE_BAD_VERSION) return 1;
+    return archive->directoryGood && buildIndex(archive);
+}
+
+void closeArchive(PayloadArchive* archive) {
+    free(archive->recordOffsets);
+    archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
+    archive->entryCount = 0;
+    archive->directoryGood = 0;
 }
 
 int32_t countEntries(const PayloadArchive& archive, int32_t stage) {
-    if (!archive.directoryGood) return 0;
-    if (stage == -1) return (int32_t)headerOf(archive).entryCount;
-    int32_t count = 0;
-    PayloadEntryHeader e;
-    for (DirectoryWalk walk = beginDirectoryWalk(archive); nextDirectoryRecord(archive, &walk, &e);)
-        count += stageMatches(stage, e.stage);
-    return count;
+    if (stage == -1) return (int32_t)archive.entryCount;
+    uint32_t length;
+    stageRun(archive, (uint32_t)stage, &length);
+    return (int32_t)length;
 }
 
 int32_t findEntry(const PayloadArchive& archive, int32_t stage, const char* name) {
     if (!name) return -1;
-    PayloadEntryHeader e;
-    DirectoryWalk walk = beginDirectoryWalk(archive);
-    for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++)
-        if (stageMatches(stage, e.stage) && sameNameIgnoringCase(e.name, name)) return i;
-    return -1;
+    const uint32_t* list = stage == -1 ? archive.byName : archive.byStageName;
+    const uint32_t* end = list + archive.entryCount;
+    // Stage -1 looks at names alone; the first of equal names is the lowest index.
+    auto before = [&](uint32_t i, int) {
+        if (stage != -1 && stageOf(archive, i) != (uint32_t)stage) return stageOf(archive, i) < (uint32_t)stage;
+        return compareNames(nameOf(archive, i), name) < 0;
+    };
+    const uint32_t* found = std::lower_bound(list, end, 0, before);
+    if (found == end || compareNames(nameOf(archive, *found), name) != 0) return -1;
+    if (stage != -1 && stageOf(archive, *found) != (uint32_t)stage) return -1;
+    return (int32_t)*found;
 }
 
 int32_t nthEntry(const PayloadArchive& archive, int32_t stage, int32_t n) {
     if (n < 0) return -1;
-    PayloadEntryHeader e;
-    DirectoryWalk walk = beginDirectoryWalk(archive);
-    for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++)
-        if (stageMatches(stage, e.stage) && n-- == 0) return i;
-    return -1;
+    if (stage == -1) return (uint32_t)n < archive.entryCount ? n : -1;
+    uint32_t length;
+    uint32_t first = stageRun(archive, (uint32_t)stage, &length);
+    return (uint32_t)n < length ? (int32_t)archive.byStage[first + n] : -1;
 }
 
 int entryInfo(const PayloadArchive& archive, int32_t index, const char** name,

@@ -8,6 +8,13 @@ struct PayloadArchive {
     const unsigned char* base;  // first byte of the archive
     uint32_t size;              // bytes readable at base (the resource size)
     uint32_t directoryGood;     // 1 when header and directory lie inside the block
+    // The directory's index, built once by openArchive so that no lookup walks the
+    // directory: entryCount records, each list holding every index once.
+    uint32_t entryCount;
+    uint32_t* recordOffsets;  // directory offset of the record of each index
+    uint32_t* byStage;        // indexes by stage, then index
+    uint32_t* byName;         // indexes by name (ASCII letters folded), then index
+    uint32_t* byStageName;    // indexes by stage, then name, then index
 };
 
 // Callbacks of validateArchive: position out of total, in the units the caller shows.
@@ -18,10 +25,14 @@ struct ProgressSink {
 
 enum { READ_APPEND_NUL = 1 };
 
-// 0 when block starts with the magic and a known format version, else 1. When the
-// header, directory or an entry's data would reach outside the block, the archive
-// still opens but directoryGood is 0: lookups find nothing and validation fails.
+// 0 when block starts with the magic and a known format version and the index could
+// be built, else 1. When the header, directory or an entry's data would reach outside
+// the block, the archive still opens but directoryGood is 0: lookups find nothing and
+// validation fails. The block must not change while it is open (the index holds its
+// names in order); an opened archive is released with closeArchive.
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size);
+// Releases the index; the archive then finds nothing. Closing twice is harmless.
+void closeArchive(PayloadArchive* archive);
 
 int32_t countEntries(const PayloadArchive& archive, int32_t stage);
 int32_t findEntry(const PayloadArchive& archive, int32_t stage, const char* name);

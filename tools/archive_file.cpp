@@ -44,9 +44,9 @@ int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
         file->bytes = (const unsigned char*)map;
     }
     close(fd);
-    openArchive(&file->archive, file->bytes, (uint32_t)file->size);
+    int unopened = openArchive(&file->archive, file->bytes, (uint32_t)file->size);
     int fault = archiveLayoutFault(file->bytes, (uint32_t)file->size);
-    if (fault) {
+    if (fault || unopened) {
         fprintf(stderr, "jov %s: %s: %s\n", command, path, archiveFaultText(fault));
         closeArchiveFile(file);
         return 1;
@@ -55,6 +55,7 @@ int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
 }
 
 void closeArchiveFile(ArchiveFile* file) {
+    closeArchive(&file->archive);
     if (file->bytes) munmap((void*)file->bytes, file->size);
     file->bytes = nullptr;
     file->size = 0;

@@ -29,6 +29,7 @@ int loadTestArchive(const char* name) {
     std::ifstream in(fixturePath(name), std::ios::binary);
     if (!in) return 1;
     loaded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    closeArchive(&payload);
     return openArchive(&payload, loaded.data(), static_cast<uint32_t>(loaded.size()));
 }
 
@@ -47,6 +48,9 @@ void patchEntryName(int32_t index, const char* newName) {
         memset(header + ENTRY_AT_NAME, 0, capacity);
         memcpy(header + ENTRY_AT_NAME, newName, strlen(newName));
     }
+    // The index holds the names in order: it is built again for the new one.
+    closeArchive(&payload);
+    ASSERT_EQ(0, openArchive(&payload, loaded.data(), static_cast<uint32_t>(loaded.size())));
 }
 
 void patchEntryFileTime(int32_t index, uint64_t fileTime) {

@@ -222,6 +222,7 @@ TEST(CorruptArchive, EachCorruptionGetsItsAnswer) {
             EXPECT_EQ(0, verifyEntry(a, c.entry));
         }
         exerciseEverything(a);
+        closeArchive(&a);
         free(block);
     }
 }
@@ -239,6 +240,7 @@ TEST(CorruptArchive, WrongContentCrcStillReadsButSaysSo) {
     EXPECT_EQ(0, crcOk);
     freeEntryData(data);
     EXPECT_EQ(0, verifyEntry(a, EULA));
+    closeArchive(&a);
 }
 
 TEST(CorruptArchive, PropertyWithoutNulIsNotHandedOut) {
@@ -248,6 +250,7 @@ TEST(CorruptArchive, PropertyWithoutNulIsNotHandedOut) {
     ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
     EXPECT_EQ(nullptr, propertyText(a, 0, "?Desc"));
     EXPECT_NE(nullptr, propertyText(a, 0, "?Date"));
+    closeArchive(&a);
 }
 
 TEST(CorruptArchive, NothingOpensWithoutABlock) {

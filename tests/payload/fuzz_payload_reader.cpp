@@ -29,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseStageNumber(propertyText(archive, 2, "?CopyFirst"));
     requiredInstallSize(archive, 2);
     validateArchive(archive, nullptr);
+    closeArchive(&archive);
     return 0;
 }

@@ -106,6 +106,7 @@ TEST_F(JovCli, PackListsEveryEntryInOrder) {
     uint16_t flags;
     entryInfo(a, findEntry(a, 10, "small.txt"), nullptr, nullptr, &flags, nullptr);
     EXPECT_EQ(PAYLOAD_FLAG_STORED, flags);
+    closeArchive(&a);
 }
 
 TEST_F(JovCli, PackRefusesABadLineByItsNumber) {

@@ -16,6 +16,7 @@ struct ReaderTest : ::testing::Test {
     std::vector<unsigned char> bytes = archiveOf(entries);
     PayloadArchive archive;
     void SetUp() override { ASSERT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size())); }
+    void TearDown() override { closeArchive(&archive); }
     int32_t indexOf(const char* name) { return findEntry(archive, -1, name); }
 };
 
@@ -82,6 +83,45 @@ TEST_F(ReaderTest, CountingAndNthEntryFollowArchiveOrder) {
     EXPECT_EQ(-1, nthEntry(archive, 21, -1));
     EXPECT_EQ(5, nthEntry(archive, -1, 5));
     EXPECT_EQ(-1, nthEntry(archive, -1, (int32_t)entries.size()));
+}
+
+// Stages interleave and names repeat across stages and in other cases: every lookup
+// must still answer what a walk of the directory in archive order would.
+TEST(ReaderIndex, LookupsAgreeWithAWalkInArchiveOrder) {
+    const uint32_t stages[] = {10, 3, 10, 0, 3, 0xFFFFFFFE, 10, 0};
+    const char* const names[] = {"a", "B", "?Mode", "b", "A", "_", "a\\x", "?mode"};
+    std::vector<PackEntry> entries;
+    for (int i = 0; i < 40; i++)
+        entries.push_back(textEntry(stages[i % 8], names[(i * 3) % 8], "v"));
+    std::vector<unsigned char> bytes = archiveOf(entries);
+    PayloadArchive a;
+    ASSERT_EQ(0, openArchive(&a, bytes.data(), (uint32_t)bytes.size()));
+    auto folded = [](std::string t) {
+        for (char& c : t) c = (char)tolower((unsigned char)c);
+        return t;
+    };
+    const int32_t queried[] = {-1, 0, 3, 10, 7, (int32_t)0xFFFFFFFE};
+    for (int32_t stage : queried) {
+        std::vector<int32_t> ofStage;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (stage == -1 || entries[i].stage == (uint32_t)stage) ofStage.push_back((int32_t)i);
+        EXPECT_EQ((int32_t)ofStage.size(), countEntries(a, stage)) << stage;
+        for (size_t n = 0; n <= ofStage.size(); n++)
+            EXPECT_EQ(n < ofStage.size() ? ofStage[n] : -1, nthEntry(a, stage, (int32_t)n)) << stage << " " << n;
+        for (const char* name : {"A", "b", "?MODE", "a\\X", "_", "c", "", "a\\"}) {
+            int32_t expected = -1;
+            for (int32_t i : ofStage)
+                if (folded(entries[i].name) == folded(name)) {
+                    expected = i;
+                    break;
+                }
+            EXPECT_EQ(expected, findEntry(a, stage, name)) << stage << " " << name;
+        }
+    }
+    closeArchive(&a);
+    EXPECT_EQ(-1, findEntry(a, -1, "a"));
+    EXPECT_EQ(0, countEntries(a, -1));
+    closeArchive(&a);
 }
 
 TEST_F(ReaderTest, EntryInfoWritesOnlyTheOutputsAsked) {
@@ -204,6 +244,7 @@ TEST(RequiredInstallSize, NeedsBothBoundsAndCountsAnInclusiveRange) {
         ASSERT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size()));
         EXPECT_EQ(c.expected, requiredInstallSize(archive, 3)) << (c.first ? c.first : "-") << ".."
                                                                << (c.last ? c.last : "-");
+        closeArchive(&archive);
     }
 }
 
