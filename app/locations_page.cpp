@@ -63,7 +63,7 @@ static void beginInstalling(HWND page) {
     rootOfPath(setup.installFolder, root, sizeof root);
     int64_t free = freeDiskSpace(root);  // -1 on failure: never enough
     if (free >= static_cast<int64_t>(setup.requiredSize))
-        postButton(BUTTON_FORWARD);
+        postButton(page, BUTTON_FORWARD);
     else
         showDiskSpaceMessage(page, root);
 }
@@ -90,17 +90,16 @@ static INT_PTR CALLBACK locationsProc(HWND page, UINT message, WPARAM wParam, LP
     }
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
     switch (LOWORD(wParam)) {
-    case IDCANCEL: postButton(BUTTON_LEAVE); return TRUE;
-    case IDC_SECOND_BUTTON: postButton(BUTTON_BACK); return TRUE;
-    case IDC_FIRST_BUTTON:
-        if (setup.pageActive == 1) beginInstalling(page);
-        return TRUE;
-    case IDC_BROWSE_FOLDER:
-        if (setup.pageActive == 1) chooseFolder(page);
-        return TRUE;
-    case IDC_BROWSE_GROUP:
-        if (setup.pageActive == 1) chooseGroup(page);
-        return TRUE;
+    case IDCANCEL: postButton(page, BUTTON_LEAVE); return TRUE;
+    case IDC_SECOND_BUTTON: postButton(page, BUTTON_BACK); return TRUE;
+    }
+    // A second click dispatched by the loop of a box or browser this page has open
+    // would open another one over it.
+    if (!pageTakesButtons(page)) return TRUE;
+    switch (LOWORD(wParam)) {
+    case IDC_FIRST_BUTTON: beginInstalling(page); return TRUE;
+    case IDC_BROWSE_FOLDER: chooseFolder(page); return TRUE;
+    case IDC_BROWSE_GROUP: chooseGroup(page); return TRUE;
     }
     return FALSE;
 }

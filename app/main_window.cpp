@@ -2,6 +2,7 @@
 #include "app/backgrounds.h"
 #include "app/folder_browser.h"
 #include "app/page_protocol.h"
+#include "app/pages.h"
 #include "app/setup_state.h"
 #include "app/system_checks.h"
 #include "resources/setup_ids.h"
@@ -16,7 +17,41 @@ static void follow(HWND window, int32_t answer) {
     PostMessageA(window, WM_SETUP_PAGE, static_cast<WPARAM>(answer), 0);
 }
 
+enum { WORKER_CODE_TIMER = 1, WORKER_CODE_RETRY_MS = 100 };
+
+static LPARAM pendingWorkerCode;  // the worker's code, held while a box is open over the page
+
+// A page's code counts only if that page is still the active one when the message
+// is handled; the worker's code (no page) counts while the progress page is active,
+// once no box of the page is open over it and the worker has ended.
+static void button(HWND window, WPARAM wParam, LPARAM lParam) {
+    HWND from = reinterpret_cast<HWND>(wParam);
+    HWND page = setup.pageWindow;
+    if (setup.pageActive != 1 || !page) return;
+    if (from) {
+        // While the worker runs no page may leave: the main window would go with it.
+        if (!pageTakesButtons(from) || installWorkerRunning()) return;
+    } else {
+        if (!IsWindowEnabled(page)) {
+            pendingWorkerCode = lParam;
+            SetTimer(window, WORKER_CODE_TIMER, WORKER_CODE_RETRY_MS, nullptr);
+            return;
+        }
+        awaitInstallWorker();
+    }
+    follow(window, ProductScript(setup.currentPage, PAGE_ACTION_BUTTON, lParam));
+}
+
+// The background has no close of its own: the close command or Alt+F4 on it counts
+// as the close of the page shown, which that page may ignore (the progress page
+// does). With no page at rest, or a box open over it, there is nothing to close.
+static void closeBackground() {
+    HWND page = setup.pageWindow;
+    if (pageTakesButtons(page)) PostMessageA(page, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 static void installed(HWND window, LPARAM lParam) {
+    awaitInstallWorker();
     HWND page = setup.pageWindow;
     if (page) {
         HWND next = GetDlgItem(page, IDC_FIRST_BUTTON);
@@ -63,9 +98,13 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
         setup.currentPage = static_cast<int32_t>(wParam);
         follow(window, ProductScript(static_cast<uint32_t>(wParam), PAGE_ACTION_SHOW, 0));
         return 0;
-    case WM_SETUP_BUTTON:
-        follow(window, ProductScript(setup.currentPage, PAGE_ACTION_BUTTON, lParam));
+    case WM_SETUP_BUTTON: button(window, wParam, lParam); return 0;
+    case WM_TIMER:
+        if (wParam != WORKER_CODE_TIMER) break;
+        KillTimer(window, WORKER_CODE_TIMER);
+        PostMessageA(window, WM_SETUP_BUTTON, 0, pendingWorkerCode);
         return 0;
+    case WM_CLOSE: closeBackground(); return 0;
     case WM_SETUP_INSTALLED: installed(window, lParam); return 0;
     case WM_SETUP_INCOMPATIBLE: showIncompatibleMessage(setup.pageWindow); return 0;
     case WM_SETUP_NOT_ADMIN: showAdminMessage(setup.pageWindow); return 0;

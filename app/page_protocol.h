@@ -5,7 +5,7 @@
 
 enum {
     WM_SETUP_PAGE = 0x1400,
-    WM_SETUP_BUTTON = 0x1401,
+    WM_SETUP_BUTTON = 0x1401,  // lParam the code; wParam the page, or 0 from the worker
     WM_SETUP_INSTALLED = 0x1402,
     WM_SETUP_INCOMPATIBLE = 0x1403,
     WM_SETUP_NOT_ADMIN = 0x1404,

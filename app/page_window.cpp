@@ -83,8 +83,15 @@ HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* 
     return page;
 }
 
-void postButton(int code) {
-    if (setup.pageActive == 1) PostMessageA(setup.mainWindow, WM_SETUP_BUTTON, 0, code);
+int pageTakesButtons(HWND page) {
+    return setup.pageActive == 1 && page && page == setup.pageWindow && IsWindowEnabled(page);
+}
+
+void postButton(HWND page, int code) {
+    // The page goes with the code: the main window checks again, when it handles the
+    // message, that this page is still the one shown.
+    if (pageTakesButtons(page))
+        PostMessageA(setup.mainWindow, WM_SETUP_BUTTON, reinterpret_cast<WPARAM>(page), code);
 }
 
 int32_t closePage(int direction) {

@@ -22,6 +22,16 @@ HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* 
 void slidePageIn(HWND page, int direction);
 // Slides the page in and lets it report buttons: -2, or 0 when there is no page.
 int32_t presentPage(HWND page, int direction);
-void postButton(int code);
+// 1 while page is the active page and no box of its own is open over it: only then
+// do its buttons act. A click that arrives otherwise (posted behind another one,
+// dispatched by a slide's or a box's message loop) is dropped.
+int pageTakesButtons(HWND page);
+// Reports a button of page to the main window, if the page takes buttons now.
+void postButton(HWND page, int code);
+// The one install worker of the run, started by the progress page. It ends right
+// after posting its last message; the main window waits for that before it acts on
+// the message, so that no page can leave while the worker still runs.
+int installWorkerRunning();
+void awaitInstallWorker();
 // Moves a dialog to the centre of the work area.
 void centreOnWorkArea(HWND dialog);

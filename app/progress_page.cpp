@@ -15,8 +15,20 @@ static const char abortQuestion[] =
     "application with Add/Remove Programs rather than abort it now. Do you really wish to abort "
     "this process?";
 
+enum { WORKER_END_WAIT_MS = 5000 };
+
+static HANDLE installWorker;  // kept so that the main window knows when it has ended
+
+int installWorkerRunning() {
+    return installWorker && WaitForSingleObject(installWorker, 0) == WAIT_TIMEOUT;
+}
+
+void awaitInstallWorker() {
+    if (installWorker) WaitForSingleObject(installWorker, WORKER_END_WAIT_MS);
+}
+
 static void askAbort(HWND page) {
-    if (setup.pageActive != 1) return;
+    if (!pageTakesButtons(page)) return;  // the question is open already
     if (MessageBoxA(page, abortQuestion, setup.caption,
                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
@@ -38,7 +50,7 @@ static INT_PTR CALLBACK progressProc(HWND page, UINT message, WPARAM wParam, LPA
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
     switch (LOWORD(wParam)) {
     case IDC_SECOND_BUTTON: askAbort(page); return TRUE;
-    case IDC_FIRST_BUTTON: postButton(BUTTON_FORWARD); return TRUE;
+    case IDC_FIRST_BUTTON: postButton(page, BUTTON_FORWARD); return TRUE;
     case IDCANCEL: return TRUE;  // no close box, and Escape does not leave
     }
     return FALSE;
@@ -54,14 +66,14 @@ int32_t openProgressPage(int direction, const char* title, const char* text) {
         setup.installLogPath[0] = '\0';
     HWND page = createPage(IDD_PROGRESS, progressProc, title, text);
     int32_t answer = presentPage(page, direction);
-    if (page) {
-        HANDLE worker = CreateThread(nullptr, 0, InstallWorker, nullptr, 0, nullptr);
-        if (worker) {
-            CloseHandle(worker);
-        } else {
+    // One run installs once: a progress page opened again would start a second
+    // worker on the same files and the same log.
+    if (page && !installWorker) {
+        installWorker = CreateThread(nullptr, 0, InstallWorker, nullptr, 0, nullptr);
+        if (!installWorker) {
             // Without a worker nobody would ever end this page.
             reportSetupError(SETUP_ERROR_GENERIC, nullptr);
-            postButton(BUTTON_LEAVE);
+            postButton(page, BUTTON_LEAVE);
         }
     }
     return answer;

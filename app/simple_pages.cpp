@@ -13,11 +13,11 @@ struct ButtonCode {
     int code;
 };
 
-static INT_PTR reportButton(WPARAM wParam, const ButtonCode* codes, int count) {
+static INT_PTR reportButton(HWND page, WPARAM wParam, const ButtonCode* codes, int count) {
     if (HIWORD(wParam) != BN_CLICKED) return FALSE;
     for (int i = 0; i < count; ++i) {
         if (codes[i].control == LOWORD(wParam)) {
-            postButton(codes[i].code);
+            postButton(page, codes[i].code);
             return TRUE;
         }
     }
@@ -39,13 +39,13 @@ static INT_PTR CALLBACK welcomeProc(HWND page, UINT message, WPARAM wParam, LPAR
         SetFocus(GetDlgItem(page, IDC_FIRST_BUTTON));
         return FALSE;
     }
-    if (message == WM_COMMAND) return reportButton(wParam, welcomeButtons, 3);
+    if (message == WM_COMMAND) return reportButton(page, wParam, welcomeButtons, 3);
     return FALSE;
 }
 
-static INT_PTR CALLBACK licenceProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+static INT_PTR CALLBACK licenceProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND) return reportButton(wParam, licenceButtons, 4);
+    if (message == WM_COMMAND) return reportButton(page, wParam, licenceButtons, 4);
     return FALSE;
 }
 
@@ -54,11 +54,11 @@ static INT_PTR CALLBACK finishProc(HWND page, UINT message, WPARAM wParam, LPARA
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
     if (LOWORD(wParam) == IDOK) {
         bool checked = IsDlgButtonChecked(page, IDC_LAUNCH_CHECK) == BST_CHECKED;
-        postButton(checked ? BUTTON_FORWARD : BUTTON_LEAVE);
+        postButton(page, checked ? BUTTON_FORWARD : BUTTON_LEAVE);
         return TRUE;
     }
     if (LOWORD(wParam) == IDCANCEL) {
-        postButton(BUTTON_LEAVE);
+        postButton(page, BUTTON_LEAVE);
         return TRUE;
     }
     return FALSE;

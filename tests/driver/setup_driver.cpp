@@ -21,7 +21,11 @@ static const char usage[] =
     "  box=ANSWER     wait for a message box, print caption and text, answer ok|yes|no\n"
     "  press=ID       click button ID of the dialog of the last page= step (refused and\n"
     "                 reported when the button is disabled or hidden)\n"
+    "  twice=ID       post two clicks on button ID back to back, as automation tools do\n"
     "  close          send the close command to that dialog\n"
+    "  closebg        send the close command to the setup's background window\n"
+    "  count          print how many dialogs of the setup are shown: 'dialogs N'\n"
+    "  focus          print the id of the control with the keyboard focus: 'focus ID'\n"
     "  key=CODE       post a key press (a virtual-key code, e.g. 13 for Enter) to the\n"
     "                 control that has the keyboard focus in the setup program\n"
     "  type=ID:TEXT   set the text of control ID of that dialog\n"
@@ -34,7 +38,8 @@ static const char usage[] =
     "  exit           wait for the setup program to end and print its exit code\n"
     "A missing dialog or box fails the run after --timeout seconds (default 60).\n"
     "With --shots, every page= and box= step also saves a screenshot, numbered in order.\n"
-    "Output: 'page NAME \"title\"', then '  [ID] text' per control (CR LF shown as \\r\\n,\n"
+    "Output: 'page NAME \"title\"', then '  [ID] text' per control as it is drawn (a\n"
+    "label's access-key prefix removed; CR LF shown as \\r\\n,\n"
     "with (disabled), (hidden), (checked) or (pos N) after it), 'box \"caption\" text',\n"
     "'exit CODE'; 'FAIL ...' and exit code 1 when a step cannot be done.\n";
 
@@ -106,6 +111,31 @@ static HWND findDialog(const char* kind) {
     return search.found;
 }
 
+struct Shown {
+    int dialogs;
+    HWND background;  // the one visible top-level window that is no dialog
+};
+
+static BOOL CALLBACK countWindow(HWND window, LPARAM context) {
+    Shown* shown = reinterpret_cast<Shown*>(context);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != child.dwProcessId || !IsWindowVisible(window)) return TRUE;
+    char className[32];
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "#32770") == 0)
+        ++shown->dialogs;
+    else
+        shown->background = window;
+    return TRUE;
+}
+
+static Shown shownWindows() {
+    Shown shown = {0, nullptr};
+    EnumWindows(countWindow, reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
 static bool childEnded() { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; }
 
 // A wizard page takes buttons only once it has slid into the centre of the work area;
@@ -164,6 +194,20 @@ static std::string escaped(const std::string& text) {
     return out;
 }
 
+// A button's or label's text as drawn: "&" marks the next character as the access key
+// and is not drawn, "&&" draws one "&". Labels with SS_NOPREFIX draw their text as it is.
+static std::string drawnText(const char* className, LONG style, const std::string& text) {
+    bool prefixed = !_stricmp(className, "Button") ||
+                    (!_stricmp(className, "Static") && !(style & SS_NOPREFIX));
+    if (!prefixed) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 static BOOL CALLBACK printControl(HWND control, LPARAM dialog) {
     if (GetParent(control) != reinterpret_cast<HWND>(dialog)) return TRUE;
     int id = static_cast<short>(GetDlgCtrlID(control));  // -1 for unnamed statics
@@ -178,8 +222,8 @@ static BOOL CALLBACK printControl(HWND control, LPARAM dialog) {
     } else {
         std::string text = windowText(control);
         if (text.empty() && id == -1) return TRUE;  // frames and icons
-        line += escaped(text);
         LONG style = GetWindowLongA(control, GWL_STYLE);
+        line += escaped(drawnText(className, style, text));
         if (!_stricmp(className, "Button") && (style & 0xF) == BS_AUTOCHECKBOX &&
             SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED)
             line += " (checked)";
@@ -317,7 +361,7 @@ static void openItem(const char* name) {
 
 // ---- steps ----
 
-static void press(const char* idText) {
+static void press(const char* idText, int clicks) {
     if (!current) fail("no-dialog", idText);
     int id = atoi(idText);
     HWND button = GetDlgItem(current, id);
@@ -327,7 +371,28 @@ static void press(const char* idText) {
         fflush(stdout);
         return;
     }
-    PostMessageA(button, BM_CLICK, 0, 0);
+    for (int i = 0; i < clicks; ++i) PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+static void printCount() {
+    printf("dialogs %d\n", shownWindows().dialogs);
+    fflush(stdout);
+}
+
+static void closeBackground() {
+    HWND background = shownWindows().background;
+    if (!background) fail("no-background", "closebg");
+    PostMessageA(background, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+static void printFocus() {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    int id = 0;
+    if (GetGUIThreadInfo(child.dwThreadId, &info) && info.hwndFocus)
+        id = static_cast<short>(GetDlgCtrlID(info.hwndFocus));
+    printf("focus %d\n", id);
+    fflush(stdout);
 }
 
 static void printBox(HWND box) {
@@ -414,10 +479,18 @@ static void runStep(const char* step) {
     } else if (name == "box") {
         answerBox(value);
     } else if (name == "press") {
-        press(value);
+        press(value, 1);
+    } else if (name == "twice") {
+        press(value, 2);
     } else if (name == "close") {
         if (!current) fail("no-dialog", "close");
         PostMessageA(current, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (name == "closebg") {
+        closeBackground();
+    } else if (name == "count") {
+        printCount();
+    } else if (name == "focus") {
+        printFocus();
     } else if (name == "key") {
         pressKey(value);
     } else if (name == "type") {
