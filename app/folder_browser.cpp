@@ -6,6 +6,7 @@
 #include "app/setup_state.h"
 #include "app/setup_texts.h"
 #include "resources/setup_ids.h"
+#include "common/system_dlls.h"
 #include <commctrl.h>
 #include <string.h>
 
@@ -28,8 +29,9 @@ static HIMAGELIST images;
 static const char newFolderCaption[] = "Create New Folder";
 
 void loadBrowserImages() {
-    images = ImageList_LoadImageA(setup.instance, MAKEINTRESOURCEA(IDB_BROWSER_IMAGES), 16, 0,
-                                  CLR_NONE, IMAGE_BITMAP, 0);
+    if (const CommonControlsCalls* calls = commonControls())
+        images = calls->loadImageA(setup.instance, MAKEINTRESOURCEA(IDB_BROWSER_IMAGES), 16, 0, CLR_NONE,
+                                   IMAGE_BITMAP, 0);
 }
 
 static HWND listOf(HWND dialog) { return GetDlgItem(dialog, IDC_BROWSER_LIST); }

@@ -8,8 +8,8 @@
 #include "app/shell_folders.h"
 #include "app/system_checks.h"
 #include "app/windows_version.h"
+#include "common/system_dlls.h"
 #include "payload/payload_resource.h"
-#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <string.h>
@@ -81,7 +81,7 @@ int runSetup(HINSTANCE instance, int showCommand) {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &setup.workArea, 0);
     if (createMainWindow(showCommand)) startupFailed();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
+    if (const CommonControlsCalls* calls = commonControls()) calls->initEx(&controls);
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -1,14 +1,16 @@
-# jov_add_setup(<target> <payload-file> [SCRIPT <name>] [DEPENDS <targets or files>...])
+# jov_add_setup(<target> <payload-file> [SCRIPT <name>] [DEPENDS <targets or files>...]
+#               [EXCLUDE_FROM_ALL])
 # Builds a setup executable (output <target>.exe) around a payload archive: WinMain, the
 # product script products/<name>_script.cpp (default: demo), the setup shell, the
 # install engine and the payload reader, the shell's dialogs, images,
-# icon and manifest, and the payload as resource OSP 101. A relative payload path is
+# icon and manifest, and the payload as resource OSP 101, stripped and with its imports
+# checked (jov_shipped_program). A relative payload path is
 # taken from the current binary folder; NONE builds a setup without a payload (its
-# start-up fails). Windows build only.
+# start-up fails). EXCLUDE_FROM_ALL builds it only on request, unchecked. Windows build only.
 set(JOV_RESOURCE_OUTPUT "${CMAKE_BINARY_DIR}/resources" CACHE INTERNAL "Generated images of the setup")
 
 function(jov_add_setup target payload)
-  cmake_parse_arguments(ARG "" "SCRIPT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "SCRIPT" "DEPENDS" ${ARGN})
   if(NOT ARG_SCRIPT)
     set(ARG_SCRIPT demo)
   endif()
@@ -29,6 +31,11 @@ function(jov_add_setup target payload)
                              "${JOV_RESOURCE_OUTPUT}")
   target_link_libraries(${target} PRIVATE jov_app jov_player)
   add_dependencies(${target} jov_setup_images)
+  if(ARG_EXCLUDE_FROM_ALL)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  else()
+    jov_shipped_program(${target} STRIP)
+  endif()
   if(ARG_DEPENDS)
     foreach(dep ${ARG_DEPENDS})
       if(TARGET ${dep})

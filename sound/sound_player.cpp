@@ -29,14 +29,14 @@ void closeSoundFiles() {
 }
 
 void unprepareHeaders(int count) {
-    for (int i = 0; i < count; ++i) waveOutUnprepareHeader(p.device, &p.headers[i], sizeof(WAVEHDR));
+    for (int i = 0; i < count; ++i) p.wave->unprepareHeader(p.device, &p.headers[i], sizeof(WAVEHDR));
 }
 
 // Returns the buffers still queued, then closes the device and the sound; lock held.
 void releaseSound() {
-    waveOutReset(p.device);
+    p.wave->reset(p.device);
     unprepareHeaders(BUFFER_COUNT);
-    waveOutClose(p.device);
+    p.wave->close(p.device);
     p.device = nullptr;
     closeSoundFiles();
     p.playing = 0;
@@ -102,7 +102,7 @@ FillOutcome fillStep(ThreadPace* pace) {
         }
         if (!p.ended) pace->lastSubmitted = 0;
         if (!(p.ended && pace->lastSubmitted)) {
-            waveOutWrite(p.device, &p.headers[p.nextBuffer], sizeof(WAVEHDR));
+            p.wave->write(p.device, &p.headers[p.nextBuffer], sizeof(WAVEHDR));
             p.nextBuffer = (p.nextBuffer + 1) % BUFFER_COUNT;
             InterlockedIncrement(&p.queued);
             if (!p.ended) {
@@ -113,7 +113,7 @@ FillOutcome fillStep(ThreadPace* pace) {
         }
         pace->lastSubmitted = 1;
         if (p.queued == 0) {
-            waveOutPause(p.device);
+            p.wave->pause(p.device);
             releaseSound();
             p.threadState = THREAD_FINISHED;
             LeaveCriticalSection(&p.lock);
@@ -150,7 +150,7 @@ int openDevice(uint32_t sampleRate) {
     p.format.nBlockAlign = 4;
     p.format.wBitsPerSample = 16;
     p.format.cbSize = 0;
-    if (waveOutOpen(&p.device, WAVE_MAPPER, &p.format, (DWORD_PTR)waveCallback, 0,
+    if (!p.wave || p.wave->open(&p.device, WAVE_MAPPER, &p.format, (DWORD_PTR)waveCallback, 0,
                     CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
         p.device = nullptr;
         return 1;
@@ -161,9 +161,9 @@ int openDevice(uint32_t sampleRate) {
         memset(&h, 0, sizeof h);
         h.lpData = (LPSTR)(p.bufferBlock + (size_t)i * BUFFER_PAIRS * 2);
         h.dwBufferLength = BUFFER_BYTES;
-        if (waveOutPrepareHeader(p.device, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+        if (p.wave->prepareHeader(p.device, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
             unprepareHeaders(i);
-            waveOutClose(p.device);
+            p.wave->close(p.device);
             p.device = nullptr;
             return 1;
         }
@@ -178,7 +178,7 @@ int openDevice(uint32_t sampleRate) {
     HANDLE thread = CreateThread(nullptr, 0, playbackThread, nullptr, 0, nullptr);
     if (!thread) {
         unprepareHeaders(BUFFER_COUNT);
-        waveOutClose(p.device);
+        p.wave->close(p.device);
         p.device = nullptr;
         p.playing = 0;
         return 1;
@@ -202,6 +202,7 @@ int init() {
     }
     InitializeCriticalSection(&p.lock);
     buildDecoderTables();
+    p.wave = waveOut();  // without winmm every sound fails to start, silently
     p.initialised = 1;
     return 0;
 }
@@ -249,7 +250,7 @@ void stop() {
     if (!p.initialised) return;
     EnterCriticalSection(&p.lock);
     if (p.playing) {
-        waveOutPause(p.device);
+        p.wave->pause(p.device);
         p.threadState = THREAD_STOP_REQUESTED;
         LeaveCriticalSection(&p.lock);
         SetEvent(p.wakeEvent);

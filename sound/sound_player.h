@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 #include <mmsystem.h>
+#include "common/system_dlls.h"
 #include <stdint.h>
 
 #include "payload/payload_reader.h"
@@ -34,6 +35,7 @@ enum {
 
 struct SoundPlayer {
     int initialised;
+    const WaveOutCalls* wave;          // null when winmm is missing
     volatile LONG playing;
     int16_t* bufferBlock;              // BUFFER_BLOCK_BYTES, allocated once by init
     WAVEHDR headers[BUFFER_COUNT];

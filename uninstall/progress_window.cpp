@@ -1,4 +1,5 @@
 #include "uninstall/progress_window.h"
+#include "common/system_dlls.h"
 #include <commctrl.h>
 
 namespace {
@@ -24,7 +25,7 @@ LRESULT CALLBACK progressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 void startProgress(ProgressWindow* progress, HINSTANCE instance, const char* caption, uint32_t total) {
     *progress = ProgressWindow{nullptr, nullptr, GetTickCount(), total ? total : 1};
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
+    if (const CommonControlsCalls* calls = commonControls()) calls->initEx(&controls);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = progressProc;
     wc.hInstance = instance;

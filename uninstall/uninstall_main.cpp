@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <stdio.h>
 #include "common/fixed_text.h"
+#include "common/system_dlls.h"
 #include "install/log_records.h"
 #include "uninstall/command_line.h"
 #include "uninstall/progress_window.h"
@@ -126,6 +127,7 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    restrictDllSearch();
     UninstallArguments args;
     if (parseUninstallArguments(GetCommandLineA(), &args)) {
         MessageBoxA(nullptr,
