@@ -40,7 +40,13 @@ int loadBackground(int32_t entry, int slot, int marginX, int marginY, uint32_t f
     if (!data) return 1;
     BitmapFileParts parts;
     HBITMAP bitmap = nullptr;
-    if (checkBitmapFile(data, size, &parts) == 0) {
+    int fault = checkBitmapFile(data, size, &parts);
+    if (setup.silent) {
+        // No background is shown: the bitmap is only checked, as the wizard would.
+        freeEntryData(data);
+        return fault ? 1 : 0;
+    }
+    if (fault == 0) {
         const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(data + parts.infoOffset);
         HDC screen = GetDC(setup.mainWindow);
         bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data + parts.bitsOffset, info,

@@ -51,21 +51,11 @@ static void fillFields(HWND page) {
 }
 
 static void beginInstalling(HWND page) {
-    if (systemIncompatible()) {
-        showIncompatibleMessage(page);
-        return;
-    }
-    if (adminRightsMissing()) {
-        showAdminMessage(page);
-        return;
-    }
-    char root[TEXT_CAPACITY];
-    rootOfPath(setup.installFolder, root, sizeof root);
-    int64_t free = freeDiskSpace(root);  // -1 on failure: never enough
-    if (free >= static_cast<int64_t>(setup.requiredSize))
-        postButton(page, BUTTON_FORWARD);
+    char text[SCRATCH_CAPACITY];
+    if (installRefusal(text))
+        showRefusal(page, text);
     else
-        showDiskSpaceMessage(page, root);
+        postButton(page, BUTTON_FORWARD);
 }
 
 static void chooseFolder(HWND page) {

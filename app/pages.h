@@ -13,6 +13,9 @@ int32_t openLicencePage(int direction, const char* title, const char* heading,
 int32_t openLocationsPage(int direction, const char* title, const char* text,
                           uint32_t requiredSize);
 int32_t openProgressPage(int direction, const char* title, const char* text);
+// What the progress page settles before it starts the worker (the silent run too):
+// folders end in "\", and installLogPath is formed from installFolder and mainExe.
+void prepareInstallPaths();
 int32_t openFinishPage(int direction, const char* title, const char* text, const char* label,
                        int checked);
 int32_t closePage(int direction);

@@ -56,7 +56,7 @@ static INT_PTR CALLBACK progressProc(HWND page, UINT message, WPARAM wParam, LPA
     return FALSE;
 }
 
-int32_t openProgressPage(int direction, const char* title, const char* text) {
+void prepareInstallPaths() {
     addBackslash(setup.groupFolder);
     addBackslash(setup.installFolder);
     // A log path that would not fit stays empty; the worker then reports that it
@@ -64,6 +64,10 @@ int32_t openProgressPage(int direction, const char* title, const char* text) {
     if (composeInstallLogPath(setup.installLogPath, sizeof setup.installLogPath,
                               setup.installFolder, setup.mainExe))
         setup.installLogPath[0] = '\0';
+}
+
+int32_t openProgressPage(int direction, const char* title, const char* text) {
+    prepareInstallPaths();
     HWND page = createPage(IDD_PROGRESS, progressProc, title, text);
     int32_t answer = presentPage(page, direction);
     // One run installs once: a progress page opened again would start a second

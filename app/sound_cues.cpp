@@ -4,11 +4,17 @@
 
 enum { SETUP_RESOURCE_STAGE = 1 };
 
-void startSoundCues() { player::init(); }
+// A silent run plays nothing and does not open the wave device at all.
+void startSoundCues() {
+    if (!setup.silent) player::init();
+}
 
-void endSoundCues() { player::shutdown(); }
+void endSoundCues() {
+    if (!setup.silent) player::shutdown();
+}
 
 void playCue(const char* album, uint32_t track, int32_t repeat, uint32_t flags) {
+    if (setup.silent) return;
     int32_t entry = findEntry(payload, SETUP_RESOURCE_STAGE, album);
     if (entry < 0) return;
     player::play(payload, entry, (uint16_t)track, repeat, flags);

@@ -5,22 +5,44 @@
 #include "app/path_text.h"
 #include "app/setup_setters.h"
 #include "app/setup_state.h"
+#include "app/setup_arguments.h"
 #include "app/shell_folders.h"
+#include "app/silent_install.h"
 #include "app/system_checks.h"
 #include "app/windows_version.h"
+#include "common/exit_codes.h"
+#include "common/fixed_text.h"
 #include "common/system_dlls.h"
 #include "payload/payload_resource.h"
+#include "payload/run_account.h"
 #include <shellapi.h>
 #include <shlobj.h>
+#include <stdio.h>
 #include <string.h>
 
 enum { DEFAULT_ICON = 2102 };
 
 static const char setupName[] = "JovSetup";
 
-static void stopWithBox(const char* text, const char* caption) {
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONSTOP);
-    ExitProcess(0);
+// The last line of a silent run's account.
+static void accountExit(int code) {
+    static const char* const meanings[] = {
+        "installed", "the installation failed", "wrong command line", "the setup file is corrupt or unusable",
+        "cancelled", "refused by the system checks"};
+    char text[64];
+    snprintf(text, sizeof text, "%d (%s)", code, code >= 0 && code <= ExitRefused ? meanings[code] : "?");
+    accountLine("Exit code", text);
+}
+
+// Ends a run that could not start: the message in a box, or in a silent run in the
+// account, and the exit code.
+static void stopWithBox(const char* text, const char* caption, int code) {
+    if (setup.silent)
+        accountLine("Error", text);
+    else
+        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONSTOP);
+    accountExit(code);
+    ExitProcess(code);
 }
 
 static void releaseShell() {
@@ -31,7 +53,7 @@ static void releaseShell() {
 
 static void startupFailed() {
     releaseShell();
-    stopWithBox("JovSetup failed!", setup.caption);
+    stopWithBox("JovSetup failed!", setup.caption, ExitUnreadable);
 }
 
 static void prepareFolders() {
@@ -52,15 +74,42 @@ static void initialState(HINSTANCE instance) {
     setup.instance = instance;
     setup.supportedOsMask = 0xFFFF;
     setup.requiredSize = 0xFFFFFFFFu;
+    setup.exitCode = ExitCancelled;  // until an installation succeeds or fails
+}
+
+// The command line decides between the wizard and a silent run; a wrong one ends the
+// run with ExitUsage, shown in a box unless /S asked for silence.
+static void readCommandLine(SetupArguments* args) {
+    const char* problem = nullptr;
+    int wrong = parseSetupArguments(GetCommandLineA(), args, &problem);
+    setup.silent = args->silent;
+    if (setup.silent && args->accountPath[0]) {
+        copyTextCut(setup.accountPath, args->accountPath);
+        if (startAccount("JovSetup silent install")) {
+            setup.accountPath[0] = '\0';
+            ExitProcess(ExitUsage);  // the account asked for cannot be written
+        }
+    }
+    if (!wrong) return;
+    char text[SCRATCH_CAPACITY];
+    snprintf(text, sizeof text,
+             "Usage: setup.exe [/S [/G=group] [/LOG=file] [/D=folder]]\r\n\r\nThe command line has %s."
+             "\r\n\r\nWithout arguments the setup shows its wizard. /S installs without asking: /G= names the "
+             "Start menu group, /LOG= a file for an account of the run, and /D=, which comes last, the "
+             "installation folder with its drive letter.",
+             problem);
+    stopWithBox(setup.silent ? problem : text, setupName, ExitUsage);
 }
 
 int runSetup(HINSTANCE instance, int showCommand) {
     initialState(instance);
-    if (FAILED(CoInitialize(nullptr))) stopWithBox("Could not initialize COM!", setupName);
+    SetupArguments args;
+    readCommandLine(&args);
+    if (FAILED(CoInitialize(nullptr))) stopWithBox("Could not initialize COM!", setupName, ExitFailed);
     if (FAILED(SHGetMalloc(&setup.shellAllocator)) || !setup.shellAllocator) {
         setup.shellAllocator = nullptr;
         CoUninitialize();
-        stopWithBox("Could not allocate shell's IMalloc interface!", setupName);
+        stopWithBox("Could not allocate shell's IMalloc interface!", setupName, ExitFailed);
     }
     emptyInstallLog(&setup.installLog);
     setup.osType = detectWindowsVersion(&setup.osMajor, &setup.osMinor, &setup.osBuild);
@@ -78,6 +127,14 @@ int runSetup(HINSTANCE instance, int showCommand) {
     clearBackgrounds();
     if (ProductScript(EVENT_PAYLOAD_OPENED, 0, 0) != ANSWER_DONE) startupFailed();
 
+    if (setup.silent) {
+        int code = runSilentInstall(args);
+        releaseBackgrounds();
+        ProductScript(EVENT_SHUTDOWN, 0, 0);
+        releaseShell();
+        accountExit(code);
+        return code;
+    }
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &setup.workArea, 0);
     if (createMainWindow(showCommand)) startupFailed();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};

@@ -1,4 +1,5 @@
-// The whole run of the setup program, from start-up to the optional launch.
+// The whole run of the setup program, from start-up to the optional launch; gives the
+// exit code (common/exit_codes.h).
 #pragma once
 #include <windows.h>
 

@@ -1,6 +1,8 @@
 #include "app/system_checks.h"
 #include "app/setup_state.h"
+#include "app/size_text.h"
 #include "app/windows_version.h"
+#include "common/exit_codes.h"
 #include <stdio.h>
 
 typedef BOOL(WINAPI* FreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
@@ -70,36 +72,60 @@ bool adminRightsMissing() {
     return lacksAdminRights(setup.osType, setup.requireAdmin, canWriteMachineSoftware());
 }
 
-static void warn(HWND owner, const char* text) {
+void showRefusal(HWND owner, const char* text) {
+    setup.exitCode = ExitRefused;
     MessageBoxA(owner, text, setup.caption, MB_OK | MB_ICONWARNING);
 }
 
-void showIncompatibleMessage(HWND owner) {
-    char text[SCRATCH_CAPACITY];
+static void incompatibleText(char (&text)[SCRATCH_CAPACITY]) {
     snprintf(text, sizeof text,
              "Unfortunately this version of %s is not compatible with the version of Windows "
              "you are running. You will not be able to install the program. Please check our "
              "website at %s for information regarding possible other versions.",
              setup.productName, setup.webSite);
-    warn(owner, text);
 }
 
-void showAdminMessage(HWND owner) {
-    char text[SCRATCH_CAPACITY];
+static void adminText(char (&text)[SCRATCH_CAPACITY]) {
     snprintf(text, sizeof text,
              "The setup program for %s requires that you are logged on as Administrator or part "
              "of the Administrator group. Please exit the program, log off, then log on again "
              "with an adequate priviledge level.\n\nIf you are not responsible for this machine "
              "then please contact your system administrator instead.",
              setup.productName);
-    warn(owner, text);
 }
 
-void showDiskSpaceMessage(HWND owner, const char* root) {
-    char text[SCRATCH_CAPACITY];
+static void diskSpaceText(char (&text)[SCRATCH_CAPACITY], const char* root) {
     snprintf(text, sizeof text,
              "You do not have sufficient disk space on drive %s to install %s. You will need to "
              "free up some space before you will be able to perform this installation.",
              root, setup.productName);
-    warn(owner, text);
+}
+
+void showIncompatibleMessage(HWND owner) {
+    char text[SCRATCH_CAPACITY];
+    incompatibleText(text);
+    showRefusal(owner, text);
+}
+
+void showAdminMessage(HWND owner) {
+    char text[SCRATCH_CAPACITY];
+    adminText(text);
+    showRefusal(owner, text);
+}
+
+int installRefusal(char (&text)[SCRATCH_CAPACITY]) {
+    if (systemIncompatible()) {
+        incompatibleText(text);
+        return 1;
+    }
+    if (adminRightsMissing()) {
+        adminText(text);
+        return 1;
+    }
+    char root[TEXT_CAPACITY];
+    rootOfPath(setup.installFolder, root, sizeof root);
+    int64_t free = freeDiskSpace(root);  // -1 on failure: never enough
+    if (free >= static_cast<int64_t>(setup.requiredSize)) return 0;
+    diskSpaceText(text, root);
+    return 1;
 }

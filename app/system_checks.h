@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <stdint.h>
+#include "app/setup_state.h"
 
 uint32_t detectWindowsVersion(uint32_t* major, uint32_t* minor, uint32_t* build);
 int canWriteMachineSoftware();
@@ -15,6 +16,11 @@ int64_t freeDiskSpace(const char* root);
 bool systemIncompatible();
 bool adminRightsMissing();
 
+// The warning box of a refusal; the run's exit code becomes ExitRefused.
+void showRefusal(HWND owner, const char* text);
 void showIncompatibleMessage(HWND owner);
 void showAdminMessage(HWND owner);
-void showDiskSpaceMessage(HWND owner, const char* root);
+// The checks before the install begins, in order: Windows version, rights, free space
+// on the drive of installFolder for requiredSize. 0 when all pass; 1 with the first
+// refusal's message in text.
+int installRefusal(char (&text)[SCRATCH_CAPACITY]);

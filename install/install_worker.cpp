@@ -7,7 +7,9 @@
 #include "install/shortcuts.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
+#include "payload/run_account.h"
 #include "payload/setup_error.h"
+#include "common/exit_codes.h"
 #include <objbase.h>
 
 enum { PROGRESS_FULL = 200 };
@@ -16,49 +18,49 @@ static void reportValidation(void*, uint32_t position, uint32_t total) {
     setProgress(static_cast<int32_t>(position), total, -1, 0, -1, 0);
 }
 
-// The answer of an install event, or of the default that the script left to us.
-// Gives 0 to go on, 1 to stop; failures have been reported.
-static int scriptAnswerStops(int32_t answer) {
+// The exit code of an install event's answer, or of the default that the script left
+// to us: ExitDone to go on; failures have been reported.
+static int scriptAnswerCode(int32_t answer) {
     if (answer == ANSWER_FAILED) {
         if (setup.scriptErrorText)
             reportSetupError(SETUP_ERROR_TEXT, setup.scriptErrorText);
         else
             reportSetupError(SETUP_ERROR_GENERIC, nullptr);
-        return 1;
+        return ExitFailed;
     }
-    return answer == ANSWER_ABORTED;
+    return answer == ANSWER_ABORTED ? ExitCancelled : ExitDone;
 }
 
-static int defaultStepStops(int32_t answer) {
+static int defaultStepCode(int32_t answer) {
     if (answer == ANSWER_FAILED) {
         reportSetupError(SETUP_ERROR_FILE_IO, nullptr);
-        return 1;
+        return ExitFailed;
     }
-    return answer == ANSWER_ABORTED;
+    return answer == ANSWER_ABORTED ? ExitCancelled : ExitDone;
 }
 
 static int checkIntegrity() {
     int32_t answer = ProductScript(EVENT_INTEGRITY_CHECK, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
-    if (answer != ANSWER_NOT_HANDLED) return scriptAnswerStops(answer);
+    if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
     ProgressSink sink = {reportValidation, nullptr};
-    if (validateArchive(payload, &sink)) return 0;
+    if (validateArchive(payload, &sink)) return ExitDone;
     reportSetupError(SETUP_ERROR_CORRUPT, nullptr);
-    return 1;
+    return ExitUnreadable;
 }
 
 static int copyFiles() {
     int32_t answer = ProductScript(EVENT_COPY_FILES, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
-    if (answer != ANSWER_NOT_HANDLED) return scriptAnswerStops(answer);
-    return defaultStepStops(runCopyStages());
+    if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
+    return defaultStepCode(runCopyStages());
 }
 
 static int applySystemChanges() {
     int32_t answer = ProductScript(EVENT_SYSTEM_CHANGES, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
-    if (answer != ANSWER_NOT_HANDLED) return scriptAnswerStops(answer);
+    if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
     const char* stageText = propertyText(payload, setup.controlStage, "?MakeLinks");
     uint32_t links = stageText ? static_cast<uint32_t>(countEntries(payload, parseStageNumber(stageText))) : 0;
-    if (defaultStepStops(makeLinks(0, links + 4))) return 1;
-    return defaultStepStops(registerProduct(links, links + 4));
+    int code = defaultStepCode(makeLinks(0, links + 4));
+    return code != ExitDone ? code : defaultStepCode(registerProduct(links, links + 4));
 }
 
 static void addHeaderRecords() {
@@ -70,37 +72,49 @@ static void addHeaderRecords() {
     addRecord(&setup.installLog, "Datestamp", date, nullptr);
 }
 
-// Every step after the log exists; 0 when the installation succeeded.
+// Notes a step's outcome in the account of a silent run and passes its code on.
+static int accounted(const char* step, int code) {
+    static const char* const outcomes[] = {"done", "failed", "failed", "setup file corrupt", "aborted"};
+    accountLine(step, code >= 0 && code <= ExitCancelled ? outcomes[code] : "failed");
+    return code;
+}
+
+// Every step after the log exists; ExitDone when the installation succeeded.
 static int install() {
     addHeaderRecords();
     setProgress(0, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
-    if (checkIntegrity()) return 1;
+    int code = accounted("Integrity check", checkIntegrity());
+    if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
-    if (copyFiles()) return 1;
+    code = accounted("Copying files", copyFiles());
+    if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, 0, PROGRESS_FULL);
-    if (applySystemChanges()) return 1;
+    code = accounted("Shortcuts and system changes", applySystemChanges());
+    if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL);
-    if (writeLogFile(setup.installLogPath) == 0) return 0;
+    if (writeLogFile(setup.installLogPath) == 0) return accounted("Writing the install log", ExitDone);
     reportSetupError(SETUP_ERROR_GENERIC, nullptr);
-    return 1;
+    return accounted("Writing the install log", ExitFailed);
 }
 
 DWORD WINAPI InstallWorker(LPVOID) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     setup.scriptErrorText = nullptr;
-    bool installed = false;
+    int code = ExitFailed;
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         reportSetupError(SETUP_ERROR_TEXT, "Could not initialise COM!");
     } else {
         if (createInstallLog(&setup.installLog, INSTALL_LOG_INITIAL_CAPACITY)) {
             reportSetupError(SETUP_ERROR_TEXT, "Could not allocate install log!");
         } else {
-            installed = install() == 0;
+            code = install();
             discardInstallLog(&setup.installLog);
         }
         CoUninitialize();
     }
-    if (installed)
+    setup.exitCode = code;
+    if (!setup.mainWindow) return 0;  // a silent run waits for this thread instead
+    if (code == ExitDone)
         PostMessageA(setup.mainWindow, WM_SETUP_INSTALLED, 0, 0);
     else if (setup.pageActive == 1)
         PostMessageA(setup.mainWindow, WM_SETUP_BUTTON, 0, BUTTON_LEAVE);

@@ -6,6 +6,7 @@
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
 #include "common/fixed_text.h"
+#include "app/path_text.h"
 #include <string.h>
 
 static const char UNINSTALLER_NAME[] = "JOV_UI.EXE";
@@ -49,6 +50,43 @@ static int windowsFolder(char (&folder)[TEXT_CAPACITY]) {
     return folder[n - 1] != '\\' && appendText(folder, "\\");
 }
 
+// "<Windows folder>\JOV_UI.EXE" with the options (a blank, or " /quiet ") and the quoted log.
+static int uninstallCommand(char (&out)[TEXT_CAPACITY], const char* windows, const char* options) {
+    return join(out, {"\"", windows, UNINSTALLER_NAME, "\"", options, "\"", setup.installLogPath, "\""});
+}
+
+// The values Windows' Programs list reads besides the name and the command: text
+// values, then numbers. A value with no text (a product without a web site) is left out.
+static int registerProgramsListValues(const char* key, const char* windows) {
+    char folder[TEXT_CAPACITY], program[TEXT_CAPACITY], quiet[TEXT_CAPACITY];
+    if (copyText(folder, setup.installFolder) || join(program, {setup.installFolder, setup.mainExe}) ||
+        uninstallCommand(quiet, windows, " /quiet "))
+        return 1;
+    removeBackslash(folder);
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"DisplayVersion", setup.versionText}, {"Publisher", setup.companyName},
+        {"DisplayIcon", program},              {"InstallLocation", folder},
+        {"URLInfoAbout", setup.webSite},       {"QuietUninstallString", quiet},
+    };
+    char valuePath[TEXT_CAPACITY];
+    for (const auto& v : texts)
+        if (v.text[0] && (join(valuePath, {key, "\\", v.name}) || setKeyValue(valuePath, v.text, 0))) return 1;
+    const struct {
+        const char* name;
+        uint32_t number;
+    } numbers[] = {
+        {"EstimatedSize", installedKilobytes(payload, setup.controlStage)},
+        {"NoModify", 1},
+        {"NoRepair", 1},
+    };
+    for (const auto& v : numbers)
+        if (join(valuePath, {key, "\\", v.name}) || setKeyNumber(valuePath, v.number, 0)) return 1;
+    return 0;
+}
+
 static int registerUninstallEntry(const char* windows) {
     char key[TEXT_CAPACITY], valuePath[TEXT_CAPACITY], text[TEXT_CAPACITY];
     if (join(key, {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
@@ -59,8 +97,8 @@ static int registerUninstallEntry(const char* windows) {
         join(text, {setup.productName, " ", setup.versionText}) || setKeyValue(valuePath, text, 0))
         return 1;
     return join(valuePath, {key, "\\UninstallString"}) ||
-           join(text, {"\"", windows, UNINSTALLER_NAME, "\" \"", setup.installLogPath, "\""}) ||
-           setKeyValue(valuePath, text, 0);
+           uninstallCommand(text, windows, " ") ||
+           setKeyValue(valuePath, text, 0) || registerProgramsListValues(key, windows);
 }
 
 static int placeUninstaller(const char* windows) {

@@ -73,9 +73,10 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
     return failed;
 }
 
-int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {
-    if (!valuePath || !value || strlen(valuePath) >= TEXT_CAPACITY || strlen(value) >= TEXT_CAPACITY)
-        return 1;
+// The common part of the named values: creates the key path, then writes the value
+// with its type unless KeepExisting keeps one that exists; logs "WV" or "FEV".
+static int setNamedValue(const char* valuePath, DWORD type, const BYTE* data, DWORD size, uint32_t flags) {
+    if (!valuePath || strlen(valuePath) >= TEXT_CAPACITY) return 1;
     const char* slash = strrchr(valuePath, '\\');
     if (!slash) return 1;
     char keyPath[TEXT_CAPACITY];
@@ -96,9 +97,20 @@ int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {
         if (log) addRecord(&setup.installLog, "FEV", valuePath, nullptr);
         return 0;
     }
-    LONG result = setString(key, name, value);
+    LONG result = RegSetValueExA(key, name, 0, type, data, size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) return 1;
     if (log) addRecord(&setup.installLog, "WV", valuePath, existed ? "o" : "c");
     return 0;
+}
+
+int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {
+    if (!value || strlen(value) >= TEXT_CAPACITY) return 1;
+    return setNamedValue(valuePath, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                         static_cast<DWORD>(strlen(value) + 1), flags);
+}
+
+int setKeyNumber(const char* valuePath, uint32_t value, uint32_t flags) {
+    DWORD number = value;
+    return setNamedValue(valuePath, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number, flags);
 }

@@ -1,4 +1,4 @@
-// Registry keys and string values named by text paths with a five-character root
+// Registry keys, string and number values named by text paths with a five-character root
 // prefix ("HKLM\Software\..."), recorded in the install log.
 #pragma once
 #include <windows.h>
@@ -13,3 +13,6 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags);
 // valuePath = key path + "\" + value name. Creates the key path, then sets the named
 // string value (kept with KeepExisting when it exists). 0 or 1.
 int setKeyValue(const char* valuePath, const char* value, uint32_t flags);
+
+// The same for a number value (REG_DWORD).
+int setKeyNumber(const char* valuePath, uint32_t value, uint32_t flags);

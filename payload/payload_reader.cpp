@@ -343,17 +343,35 @@ int32_t parseStageNumber(const char* text) {
     return (int32_t)value;
 }
 
-uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage) {
+// The sum of size() over the entries of the copy stages; false when the control stage
+// names no range of them.
+static bool sumCopyStages(const PayloadArchive& archive, int32_t controlStage,
+                          uint64_t (*size)(const PayloadEntryHeader&), uint64_t* sum) {
     int32_t first = parseStageNumber(propertyText(archive, controlStage, "?CopyFirst"));
     int32_t last = parseStageNumber(propertyText(archive, controlStage, "?CopyLast"));
-    if (first == -1 || last == -1) return 0xFFFFFFFF;
-    uint64_t sum = 0;
+    *sum = 0;
+    if (first == -1 || last == -1) return false;
     PayloadEntryHeader e;
     for (DirectoryWalk walk = beginDirectoryWalk(archive); nextDirectoryRecord(archive, &walk, &e);)
-        if (e.stage >= (uint32_t)first && e.stage <= (uint32_t)last)
-            sum += ((uint64_t)e.unpackedSize + 32767) / 32768 * 32768;
+        if (e.stage >= (uint32_t)first && e.stage <= (uint32_t)last) *sum += size(e);
+    return true;
+}
+
+static uint64_t roundedTo32K(const PayloadEntryHeader& e) { return ((uint64_t)e.unpackedSize + 32767) / 32768 * 32768; }
+
+static uint64_t fileBytes(const PayloadEntryHeader& e) { return e.name[0] == '?' ? 0 : e.unpackedSize; }
+
+uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage) {
+    uint64_t sum;
+    if (!sumCopyStages(archive, controlStage, roundedTo32K, &sum)) return 0xFFFFFFFF;
     // Beyond 32 bits the answer saturates rather than wrapping to a small need.
     return sum > 0xFFFFFFFF ? 0xFFFFFFFF : (uint32_t)sum;
+}
+
+uint32_t installedKilobytes(const PayloadArchive& archive, int32_t controlStage) {
+    uint64_t sum;
+    sumCopyStages(archive, controlStage, fileBytes, &sum);
+    return (uint32_t)((sum + 1023) / 1024);
 }
 
 int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check) {

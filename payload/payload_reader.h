@@ -60,6 +60,9 @@ int verifyEntry(const PayloadArchive& archive, int32_t index);
 const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name);
 int32_t parseStageNumber(const char* text);
 uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage);
+// The size of the copy stages' files (properties left out) in kilobytes, rounded up;
+// 0 when the control stage names no copy stages.
+uint32_t installedKilobytes(const PayloadArchive& archive, int32_t controlStage);
 int validateArchive(const PayloadArchive& archive, const ProgressSink* sink);
 
 // What is wrong with an archive, for tools that name the fault.

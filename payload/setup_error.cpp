@@ -1,7 +1,12 @@
 #include "payload/setup_error.h"
 #include "app/setup_state.h"
+#include "payload/run_account.h"
 
 int reportSetupError(int code, const char* text) {
+    if (setup.silent) {
+        accountLine("Error", setupErrorText(code, text));
+        return 0;
+    }
     MessageBoxA(setup.mainWindow, setupErrorText(code, text), setup.caption, MB_ICONSTOP | MB_OK);
     return 0;
 }

@@ -26,6 +26,12 @@ int reportLeftAlone(RemovalReport* report, const RemovalPlan& plan) {
     return 0;
 }
 
+int reportHasFailures(const RemovalReport& report) {
+    for (uint32_t i = 0; i < report.count; i++)
+        if (report.items[i].kind == ReportNotRemoved || report.items[i].kind == ReportLeftAlone) return 1;
+    return 0;
+}
+
 void freeRemovalReport(RemovalReport* report) {
     free(report->items);
     *report = RemovalReport{};

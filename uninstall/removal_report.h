@@ -30,6 +30,10 @@ int addReportItem(RemovalReport* report, int kind, int reason, const char* path)
 // Every record the plan left alone, as items.
 int reportLeftAlone(RemovalReport* report, const RemovalPlan& plan);
 void freeRemovalReport(RemovalReport* report);
+// 1 when something the log names was not removed (it failed, or the trust rules left it
+// alone); folders and keys kept because they hold what the install did not put there
+// are no failure.
+int reportHasFailures(const RemovalReport& report);
 
 // "<product> <version> was removed ..." and, when items are listed, the first
 // REPORT_LINES_SHOWN of them and how many more there are. Cut to fit out.

@@ -1,10 +1,12 @@
 // JOV_UI.EXE [/quiet] "install log": removes what a JovSetup installation added, as its
-// install log records it. Exit codes, for administrators and tests: 0 removed,
-// 1 removed except the items reported, 2 wrong command line, 3 log refused (nothing
-// removed), 4 the user chose not to remove the product.
+// install log records it. Its exit codes are those of common/exit_codes.h: 0 removed
+// (what stays only holds what the install did not add), 1 something could not be
+// removed or was left alone, 2 wrong command line, 3 log refused (nothing removed),
+// 4 the user chose not to remove the product.
 #include <windows.h>
 #include <shlobj.h>
 #include <stdio.h>
+#include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
 #include "install/log_records.h"
@@ -15,8 +17,6 @@
 #include "uninstall/removal_steps.h"
 
 namespace {
-
-enum { ExitRemoved = 0, ExitPartly = 1, ExitUsage = 2, ExitRefused = 3, ExitDeclined = 4 };
 
 const char baseCaption[] = "JovSetup Uninstall";
 
@@ -78,7 +78,7 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     int read = fillContext(args.logPath, &context) ? LogUnreadable : loadLogFile(context.logPath, &log, &line);
     if (read != LogReadOk) {
         refuseLog(args.logPath, read, line, args.quiet);
-        return ExitRefused;
+        return ExitUnreadable;
     }
     char caption[PLAN_PATH_CAPACITY + sizeof baseCaption + 3];
     copyTextCut(caption, baseCaption);
@@ -93,7 +93,7 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
                  logProductName(log), logVersionText(log));
         if (MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             freeLogRecords(&log);
-            return ExitDeclined;
+            return ExitCancelled;
         }
     }
 
@@ -101,7 +101,7 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     if (planRemoval(log, context, &plan)) {
         refuseLog(args.logPath, LogNoMemory, 0, args.quiet);
         freeLogRecords(&log);
-        return ExitRefused;
+        return ExitUnreadable;
     }
     RemovalReport report{};
     ProgressWindow progress{};
@@ -113,7 +113,7 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     endProgress(&progress);
     reportLeftAlone(&report, plan);
 
-    int exitCode = report.count ? ExitPartly : ExitRemoved;
+    int exitCode = reportHasFailures(report) ? ExitFailed : ExitDone;
     if (!args.quiet) {
         formatRemovalReport(report, logProductName(log), logVersionText(log), text, sizeof text);
         MessageBoxA(nullptr, text, caption, MB_OK | (report.count ? MB_ICONWARNING : MB_ICONINFORMATION));

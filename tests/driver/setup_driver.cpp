@@ -13,8 +13,9 @@
 #include "app/slide_geometry.h"
 
 static const char usage[] =
-    "usage: setup_driver [--timeout SECONDS] [--shots FOLDER] SETUP.EXE STEP...\n"
-    "Starts SETUP.EXE and runs the steps in order; prints one line per thing it sees.\n"
+    "usage: setup_driver [--timeout SECONDS] [--shots FOLDER] [--args TEXT] SETUP.EXE STEP...\n"
+    "Starts SETUP.EXE (with the command-line arguments TEXT, e.g. \"/S /D=E:\\Jov\")\n"
+    "and runs the steps in order; prints one line per thing it sees.\n"
     "Steps:\n"
     "  page=NAME      wait until the dialog NAME is shown and still, print its controls:\n"
     "                 welcome licence locations progress finish browser newfolder newer\n"
@@ -46,6 +47,7 @@ static const char usage[] =
 static PROCESS_INFORMATION child;
 static DWORD timeoutMs = 60000;
 static std::string shotFolder;
+static std::string setupArguments;
 static int shotNumber;
 static HWND current;  // the dialog of the last page= step
 
@@ -522,6 +524,8 @@ int main(int argc, char** argv) {
             timeoutMs = static_cast<DWORD>(atoi(argv[i + 1])) * 1000;
         else if (!strcmp(argv[i], "--shots"))
             shotFolder = argv[i + 1];
+        else if (!strcmp(argv[i], "--args"))
+            setupArguments = argv[i + 1];
         else
             break;
     }
@@ -530,6 +534,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string command = std::string("\"") + argv[i] + "\"";
+    if (!setupArguments.empty()) command += " " + setupArguments;
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
     STARTUPINFOA startup = {};

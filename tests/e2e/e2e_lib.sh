@@ -2,6 +2,7 @@
 # and checks on what the driver printed.
 #   e2e_start DRIVER SETUP   prefix from $JOV_WINE_TEMPLATE, own wineserver
 #   drive STEP...            runs the driver on the setup; output in $out
+#   drive_with ARGS STEP...  the same, with the setup's command-line arguments ARGS
 #   expect_lines <<EOF       these lines appear in the output, in this order, each exactly
 #   refute TEXT              no output line contains TEXT
 #   c_drive                  the prefix's C: folder
@@ -36,13 +37,16 @@ e2e_stop() {
 
 c_drive() { echo "$WINEPREFIX/drive_c"; }
 
-drive() {
-  wine "$driver" --timeout 60 ${JOV_E2E_SHOTS:+--shots "$JOV_E2E_SHOTS"} "$setup_exe" "$@" \
-    >"$out" 2>&1 </dev/null
+drive() { drive_with "" "$@"; }
+
+drive_with() {
+  local args=$1; shift
+  wine "$driver" --timeout 60 ${JOV_E2E_SHOTS:+--shots "$JOV_E2E_SHOTS"} ${args:+--args "$args"} \
+    "$setup_exe" "$@" >"$out" 2>&1 </dev/null
   local status=$?
   tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
   if [ $status != 0 ]; then
-    echo "driver failed ($status) on: $*"
+    echo "driver failed ($status) on: ${args:+--args $args }$*"
     sed 's/^/  | /' "$out"
     e2e_failed=1
   fi

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string.h>
+#include <algorithm>
 #include "engine_support.h"
 #include "install/engine_flags.h"
 #include "install/register_product.h"
@@ -87,6 +89,10 @@ TEST_F(Registry, BadPathsFail) {
     EXPECT_EQ(HKEY_DYN_DATA, rootKeyFromPrefix("HKDD\\"));
 }
 
+const char* const programsListValues[] = {"DisplayVersion",       "Publisher",     "DisplayIcon", "InstallLocation",
+                                          "URLInfoAbout",         "QuietUninstallString",
+                                          "EstimatedSize",        "NoModify",      "NoRepair"};
+
 struct RegisterProduct : ::testing::Test {
     const std::string product = "Software\\Jov Test Company\\Jov Test Product";
     const std::string appPath = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovMain.exe";
@@ -100,6 +106,7 @@ struct RegisterProduct : ::testing::Test {
         strcpy(setup.productName, "Jov Test Product");
         strcpy(setup.versionText, "1.2.3");
         strcpy(setup.mainExe, "Bin\\JovMain.exe");
+        setup.webSite[0] = '\0';
         snprintf(setup.installLogPath, sizeof setup.installLogPath, "%sBin\\JovMain.jsi", setup.installFolder);
         deleteRegTree(HKEY_LOCAL_MACHINE, "Software\\Jov Test Company");
         deleteRegTree(HKEY_LOCAL_MACHINE, appPath);
@@ -123,6 +130,9 @@ TEST_F(RegisterProduct, FirstAndSecondRegistration) {
         "WV=\"" + L + uninstall + "\\DisplayName\",\"c\"",
         "WV=\"" + L + uninstall + "\\UninstallString\",\"c\"",
     };
+    // No web site: no URLInfoAbout.
+    for (const char* name : programsListValues)
+        if (strcmp(name, "URLInfoAbout")) first.push_back("WV=\"" + L + uninstall + "\\" + name + "\",\"c\"");
     EXPECT_EQ(first, logLines());
     EXPECT_EQ(main, readRegValue(HKEY_LOCAL_MACHINE, appPath, nullptr).data);
     EXPECT_EQ(std::string(setup.installFolder) + "Bin", readRegValue(HKEY_LOCAL_MACHINE, appPath, "path").data);
@@ -144,9 +154,44 @@ TEST_F(RegisterProduct, FirstAndSecondRegistration) {
         "WV=\"" + L + uninstall + "\\DisplayName\",\"o\"",
         "WV=\"" + L + uninstall + "\\UninstallString\",\"o\"",
     };
+    for (const char* name : programsListValues)
+        if (strcmp(name, "URLInfoAbout")) second.push_back("WV=\"" + L + uninstall + "\\" + name + "\",\"o\"");
     EXPECT_EQ(second, logLines());
     EXPECT_EQ("\"C:\\windows\\JOV_UI.EXE\" \"C:\\Other\\JovMain.jsi\"",
               readRegValue(HKEY_LOCAL_MACHINE, uninstall, "UninstallString").data);
+}
+
+// Windows' Programs list reads each value with the type it expects: texts as REG_SZ,
+// the size and the two switches as REG_DWORD.
+TEST_F(RegisterProduct, ProgramsListValuesHaveTheirTypes) {
+    strcpy(setup.webSite, "http://www.jovtest.example/");
+    EXPECT_EQ(ANSWER_DONE, registerProduct(0, 4));
+    std::string bin = std::string(setup.installFolder) + "Bin";
+    const struct {
+        const char* name;
+        DWORD type;
+        std::string data;
+    } cases[] = {
+        {"DisplayVersion", REG_SZ, "1.2.3"},
+        {"Publisher", REG_SZ, "Jov Test Company"},
+        {"DisplayIcon", REG_SZ, bin + "\\JovMain.exe"},
+        // The folder, without the backslash that the installation folder ends with.
+        {"InstallLocation", REG_SZ, std::string(setup.installFolder, strlen(setup.installFolder) - 1)},
+        {"URLInfoAbout", REG_SZ, "http://www.jovtest.example/"},
+        {"QuietUninstallString", REG_SZ, "\"C:\\windows\\JOV_UI.EXE\" /quiet \"" + bin + "\\JovMain.jsi\""},
+        // The files of stages 10 and 11 hold 11753 bytes.
+        {"EstimatedSize", REG_DWORD, std::string("\x0c\0\0\0", 4)},
+        {"NoModify", REG_DWORD, std::string("\x01\0\0\0", 4)},
+        {"NoRepair", REG_DWORD, std::string("\x01\0\0\0", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegValue value = readRegValue(HKEY_LOCAL_MACHINE, uninstall, c.name);
+        EXPECT_EQ(c.type, value.type);
+        EXPECT_EQ(c.data, value.data);
+    }
+    std::vector<std::string> log = logLines();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "WV=\"HKLM\\" + uninstall + "\\URLInfoAbout\",\"c\""));
 }
 
 TEST_F(RegisterProduct, MissingUninstallerFails) {

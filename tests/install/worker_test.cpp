@@ -5,7 +5,9 @@
 #include "install/install_worker.h"
 #include "install/product_system_changes.h"
 #include "app/page_protocol.h"
+#include "payload/run_account.h"
 #include "payload/setup_error.h"
+#include "common/exit_codes.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ TEST_F(Worker, DefaultInstallationWritesEverythingAndTheLogLast) {
     DialogAnswerer answerer;
     MSG msg = run();
     EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), msg.message);
+    EXPECT_EQ(ExitDone, setup.exitCode);
     EXPECT_TRUE(answerer.boxTexts().empty());
     for (int id = 2013; id <= 2015; id++) EXPECT_EQ(200, bar(id)) << id;
     std::string product = setup.installFolder;
@@ -106,6 +109,7 @@ TEST_F(Worker, CorruptArchiveStopsBeforeAnyFile) {
     MSG msg = run();
     EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
     EXPECT_EQ(static_cast<LPARAM>(BUTTON_LEAVE), msg.lParam);
+    EXPECT_EQ(ExitUnreadable, setup.exitCode);
     EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_CORRUPT, nullptr)}, answerer.boxTexts());
     EXPECT_FALSE(fileExists(setup.installFolder));
 }
@@ -115,6 +119,7 @@ TEST_F(Worker, AbortTakesEffectAfterTheFoldersAndWritesNoLog) {
     DialogAnswerer answerer;
     MSG msg = run();
     EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
+    EXPECT_EQ(ExitCancelled, setup.exitCode);
     EXPECT_TRUE(answerer.boxTexts().empty());
     EXPECT_TRUE(fileExists(std::string(setup.installFolder) + "Skins\\Dark"));
     EXPECT_FALSE(fileExists(std::string(setup.installFolder) + "readme.txt"));
@@ -132,6 +137,7 @@ TEST_F(Worker, ScriptFailureAndLogFailureShowTheGenericError) {
         DialogAnswerer answerer;
         MSG msg = run();
         EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
+        EXPECT_EQ(ExitFailed, setup.exitCode);
         EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_GENERIC, nullptr)}, answerer.boxTexts());
         EXPECT_FALSE(fileExists(setup.installLogPath));
     }
@@ -145,6 +151,46 @@ TEST_F(Worker, ScriptThatHandlesEveryEventStillGetsTheLog) {
     std::string log = logFileText();
     EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n'));
     EXPECT_FALSE(fileExists(std::string(setup.installFolder) + "readme.txt"));
+}
+
+// A silent run has no window to post to and no box to show: the worker ends with the
+// outcome in setup.exitCode and the messages and steps in the account.
+TEST_F(Worker, SilentRunWritesTheAccountInsteadOfBoxes) {
+    const struct {
+        bool corrupt;
+        int code;
+        const char* account;
+    } cases[] = {
+        {false, ExitDone,
+         "first\r\nIntegrity check: done\r\nCopying files: done\r\nShortcuts and system changes: done\r\n"
+         "Writing the install log: done\r\n"},
+        {true, ExitUnreadable,
+         "first\r\nError: This setup file is corrupt! Please download the file again before re-running it.\r\n"
+         "Integrity check: setup file corrupt\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (c.corrupt) archiveBytes()[archiveBytes().size() - 3] ^= 0x01;
+        DeleteFileA(setup.installLogPath);
+        setup.mainWindow = nullptr;
+        setup.pageWindow = nullptr;
+        setup.silent = 1;
+        snprintf(setup.accountPath, sizeof setup.accountPath, "%saccount.txt", folder.c_str());
+        ASSERT_EQ(0, startAccount("first"));
+        DialogAnswerer answerer;
+        setup.exitCode = -1;
+        HANDLE thread = CreateThread(nullptr, 0, InstallWorker, nullptr, 0, nullptr);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 60000));
+        CloseHandle(thread);
+        setup.silent = 0;
+        setup.accountPath[0] = '\0';
+        EXPECT_EQ(c.code, setup.exitCode);
+        EXPECT_TRUE(answerer.boxTexts().empty());
+        EXPECT_EQ(c.account, readFileText(folder + "account.txt"));
+        EXPECT_EQ(!c.corrupt, fileExists(setup.installLogPath));
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_SETUP_BUTTON, WM_SETUP_INSTALLED, PM_REMOVE));
+    }
 }
 
 TEST_F(Worker, ProductSystemChangesRegisterTypesAndSeenDemo) {

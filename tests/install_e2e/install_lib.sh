@@ -2,6 +2,7 @@
 #   install_start DRIVER SETUP JOV   fresh prefix (see e2e_start); JOV is the host tool
 #   walk_to_progress [STEPS...]      welcome, licence, locations, Begin Installing, then STEPS
 #   install_all                      a whole successful install, up to the finish page
+#   install_silent [ARGS]            setup.exe /S ARGS; the driver prints "exit CODE"
 #   read_log                         the install log's records (jov log) become $out
 #   product, group, desktop          where the demo product installs (Unix paths)
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_lib.sh"
@@ -24,6 +25,10 @@ walk_to_progress() {
 
 install_all() {
   walk_to_progress "$@" page=progress done=2001 page=progress press=2001 page=finish press=2018 press=1 exit
+}
+
+install_silent() {
+  drive_with "/S${1:+ $1}" exit
 }
 
 # The install log's records through `jov log`, made the output that checks look at.

@@ -2,8 +2,9 @@
 # the same time as replaced alike ("r"), registry values as overwritten ("o").
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
-install_all
-install_all
+install_silent
+install_silent
+expect_lines <<<'exit 0'
 read_log
 P=$win_product G=$win_group
 K='HKLM\Software\Microsoft\Windows\CurrentVersion'
@@ -23,6 +24,7 @@ WV="$K\\App Paths\\JovAV.exe\\path","o"
 CK="$K\\Uninstall\\Jov AudioVision 2","e"
 WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayName","o"
 WV="$K\\Uninstall\\Jov AudioVision 2\\UninstallString","o"
+WV="$K\\Uninstall\\Jov AudioVision 2\\NoRepair","o"
 LINES
 refute '"c"'
 refute '"u"'

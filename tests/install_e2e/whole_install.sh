@@ -1,9 +1,10 @@
-# A whole install of the demo product: files with their times, folders, shortcuts,
-# registry, the uninstaller and the install log.
+# A whole install of the demo product, unattended: files with their times, folders,
+# shortcuts, registry, the uninstaller and the install log.
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 sources=$4  # the demo's generated manifest, for the sources and their times
-install_all
+install_silent
+expect_lines <<<'exit 0'
 
 # Every file of the copy stage is there with its source's content and time.
 while read -r kind stage name eq source; do
@@ -25,6 +26,21 @@ U='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
 A='HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\JovAV.exe'
 same "$(reg_value "$U" DisplayName)" 'REG_SZ    Jov AudioVision 2 2.0.117'
 same "$(reg_value "$U" UninstallString)" "REG_SZ    \"C:\\windows\\JOV_UI.EXE\" \"$win_product\\JovAV.jsi\""
+# What Windows' Programs list reads, each with its type. The copy stage's files hold
+# 319023 bytes, 312 KB rounded up (EstimatedSize, in kilobytes).
+while IFS='|' read -r name value; do
+  same "$name $(reg_value "$U" "$name")" "$name $value"
+done <<VALUES
+DisplayVersion|REG_SZ    2.0.117
+Publisher|REG_SZ    Jov Labs
+DisplayIcon|REG_SZ    $win_product\JovAV.exe
+InstallLocation|REG_SZ    $win_product
+URLInfoAbout|REG_SZ    www.jovlabs.example
+QuietUninstallString|REG_SZ    "C:\windows\JOV_UI.EXE" /quiet "$win_product\JovAV.jsi"
+EstimatedSize|REG_DWORD    0x138
+NoModify|REG_DWORD    0x1
+NoRepair|REG_DWORD    0x1
+VALUES
 same "$(reg_default "$A")" "REG_SZ    $win_product\\JovAV.exe"
 same "$(reg_value "$A" path)" "REG_SZ    $win_product"
 same "$(reg_value 'HKLM\Software\Jov Labs\Jov AudioVision 2' SeenDemo)" 'REG_BINARY    00000000'
@@ -83,7 +99,16 @@ WV="$K\\App Paths\\JovAV.exe\\path","c"
 CK="$K\\Uninstall\\Jov AudioVision 2","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayName","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\UninstallString","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayVersion","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\Publisher","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayIcon","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\InstallLocation","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\URLInfoAbout","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\QuietUninstallString","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\EstimatedSize","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\NoModify","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\NoRepair","c"
 LINES
-same "$(wc -l <"$out")" 46
+same "$(wc -l <"$out")" 55
 refute 'JOV_UI'
 refute 'JovMedia'

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nthEntry(archive, 21, 0);
     parseStageNumber(propertyText(archive, 2, "?CopyFirst"));
     requiredInstallSize(archive, 2);
+    installedKilobytes(archive, 2);
     validateArchive(archive, nullptr);
     closeArchive(&archive);
     return 0;

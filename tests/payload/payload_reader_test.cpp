@@ -228,6 +228,12 @@ TEST_F(ReaderTest, RequiredSizeRoundsEveryCopyStageEntryUpTo32K) {
     EXPECT_EQ(0xFFFFFFFFu, requiredInstallSize(archive, 0));  // no ?CopyFirst there
 }
 
+TEST_F(ReaderTest, InstalledSizeCountsTheFilesOnlyInWholeKilobytes) {
+    // The files hold 0 + 1 + 32768 + 32769 bytes, 64 KB and 2 bytes; ?Mode and ?Desc are no files.
+    EXPECT_EQ(65u, installedKilobytes(archive, 2));
+    EXPECT_EQ(0u, installedKilobytes(archive, 0));
+}
+
 TEST(RequiredInstallSize, NeedsBothBoundsAndCountsAnInclusiveRange) {
     struct Case { const char* first; const char* last; uint32_t expected; };
     const Case cases[] = {

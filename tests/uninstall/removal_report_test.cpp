@@ -28,6 +28,23 @@ TEST(RemovalReport, SaysRemovedOrListsWhatStayed) {
     freeRemovalReport(&report);
 }
 
+// Only what the log names and the uninstaller failed to remove, or would not touch,
+// makes the run a failure; what stays because it holds other things does not.
+TEST(RemovalReport, FailsOnlyForItemsNotRemovedOrLeftAlone) {
+    const struct {
+        int kind;
+        int failure;
+    } cases[] = {{ReportFolderKept, 0}, {ReportKeyKept, 0}, {ReportNotRemoved, 1}, {ReportLeftAlone, 1}};
+    for (const auto& c : cases) {
+        RemovalReport report{};
+        EXPECT_EQ(0, reportHasFailures(report));
+        addReportItem(&report, ReportFolderKept, 0, "C:\\Jov");
+        addReportItem(&report, c.kind, 0, "C:\\Jov\\x");
+        EXPECT_EQ(c.failure, reportHasFailures(report)) << c.kind;
+        freeRemovalReport(&report);
+    }
+}
+
 TEST(RemovalReport, LongListsAreShortenedAndTheTextNeverOverflows) {
     RemovalReport report{};
     for (int i = 0; i < REPORT_LINES_SHOWN + 8; i++)

@@ -1,0 +1,52 @@
+#include "app/silent_install.h"
+#include "app/pages.h"
+#include "app/path_text.h"
+#include "app/setup_setters.h"
+#include "app/setup_state.h"
+#include "app/system_checks.h"
+#include "common/exit_codes.h"
+#include "common/fixed_text.h"
+#include "install/install_worker.h"
+#include "payload/run_account.h"
+#include "payload/setup_error.h"
+
+// The folder and group of the command line over the script's defaults.
+static const char* applyChoices(const SetupArguments& args) {
+    if (args.folder[0] && (copyText(setup.installFolder, args.folder) || addBackslash(setup.installFolder)))
+        return "the installation folder is too long";
+    if (args.group[0] && setDefaultGroup(args.group)) return "the Start menu group is too long";
+    return nullptr;
+}
+
+int runSilentInstall(const SetupArguments& args) {
+    accountLine("Product", setup.productName);
+    accountLine("Version", setup.versionText);
+    if (const char* problem = applyChoices(args)) {
+        accountLine("Command line", problem);
+        return ExitUsage;
+    }
+    addBackslash(setup.groupFolder);
+    accountLine("Installation folder", setup.installFolder);
+    accountLine("Start menu group", setup.groupFolder);
+
+    setup.requiredSize = requiredInstallSize(payload, setup.controlStage);
+    probeFreeSpaceFunction();
+    char text[SCRATCH_CAPACITY];
+    if (installRefusal(text)) {
+        accountLine("Refused", text);
+        return ExitRefused;
+    }
+    prepareInstallPaths();
+    // Nobody can answer "Found Newer File!": a newer file on disk is kept, as the
+    // question recommends. Stages that keep or overwrite by their mode never ask.
+    setup.newerFileAnswer = -1;
+    HANDLE worker = CreateThread(nullptr, 0, InstallWorker, nullptr, 0, nullptr);
+    if (!worker) {
+        reportSetupError(SETUP_ERROR_GENERIC, nullptr);
+        return ExitFailed;
+    }
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    if (setup.exitCode == ExitDone) accountLine("Install log", setup.installLogPath);
+    return setup.exitCode;
+}

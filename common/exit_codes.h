@@ -1,0 +1,12 @@
+// The exit codes of the setup program and of the uninstaller, one table for both so
+// that a deployment script reads them alike. Listed in the README.
+#pragma once
+
+enum ExitCode {
+    ExitDone = 0,        // installed / removed
+    ExitFailed = 1,      // the install failed / removed except the items reported
+    ExitUsage = 2,       // the command line is wrong
+    ExitUnreadable = 3,  // setup file corrupt or unusable / install log refused
+    ExitCancelled = 4,   // the user cancelled or aborted / chose not to remove
+    ExitRefused = 5,     // refused by the system checks (Windows version, rights, disk space)
+};

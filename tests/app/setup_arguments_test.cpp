@@ -1,0 +1,103 @@
+// The setup program's command line: what an unattended install may ask for, and what
+// is refused as a usage error before anything is touched.
+#include "app/setup_arguments.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct Accepted {
+    const char* line;
+    const char* group;
+    const char* account;
+    const char* folder;
+};
+
+TEST(SetupArguments, ReadsSilentInstallOptions) {
+    const Accepted cases[] = {
+        {"setup.exe /S", "", "", ""},
+        {"\"C:\\my files\\setup.exe\" /s", "", "", ""},
+        {"setup /S \"/G=Jov Tools\\Audio\" /LOG=C:\\logs\\jov.txt", "Jov Tools\\Audio",
+         "C:\\logs\\jov.txt", ""},
+        {"setup /S /log=\"C:\\my logs\\jov.txt\"", "", "C:\\my logs\\jov.txt", ""},
+        // /D= takes the rest of the line as it stands, blanks and all.
+        {"setup /S /G=Jov /D=E:\\Program Files\\Jov  Audio  ", "Jov", "", "E:\\Program Files\\Jov  Audio"},
+        {"setup /S /d=E:\\Apps G=X", "", "", "E:\\Apps G=X"},
+        {"setup /S /D=\"E:\\Program Files\\Jov\"", "", "", "E:\\Program Files\\Jov"},
+        {"setup /S \"/D=E:\\Program Files\\Jov\"", "", "", "E:\\Program Files\\Jov"},
+        {"setup /S /D=E:\\Apps\\", "", "", "E:\\Apps"},
+        {"setup", "", "", ""},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetupArguments args;
+        const char* problem = "unset";
+        ASSERT_EQ(0, parseSetupArguments(c.line, &args, &problem)) << problem;
+        EXPECT_EQ(nullptr, problem);
+        EXPECT_EQ(std::string(c.line) != "setup", args.silent != 0);
+        EXPECT_STREQ(c.group, args.group);
+        EXPECT_STREQ(c.account, args.accountPath);
+        EXPECT_STREQ(c.folder, args.folder);
+    }
+}
+
+TEST(SetupArguments, RefusesWhatItCannotCarryOut) {
+    struct Case {
+        const char* line;
+        const char* problem;
+        int silent;  // known even so, for whether a box may be shown
+    } cases[] = {
+        {"setup /X", "an unknown argument", 0},
+        {"setup /S /G=Jov Tools", "an unknown argument", 1},  // a group with blanks is quoted
+        {"setup /silent /S", "an unknown argument", 1},
+        {"setup /S /S", "an option given twice", 1},
+        {"setup /S /G=A /G=B", "an option given twice", 1},
+        {"setup /S /G=", "an option without a value", 1},
+        {"setup /S /LOG=", "an option without a value", 1},
+        {"setup /S /D=", "an option without a value", 1},
+        {"setup /G=Jov", "/G=, /LOG= and /D= need /S", 0},
+        {"setup /D=C:\\Apps", "/G=, /LOG= and /D= need /S", 0},
+        {"setup /S \"/D=C:\\Apps\" /G=Jov", "/D= must come last", 1},
+        {"setup /S /D=C:\\", "a drive root is not an installation folder", 1},
+        {"setup /S /D=C:", "the folder must be a full path such as C:\\Apps\\Product", 1},
+        {"setup /S /D=Apps\\Jov", "the folder must be a full path such as C:\\Apps\\Product", 1},
+        {"setup /S /D=\\\\server\\share\\Jov", "the folder must be a full path such as C:\\Apps\\Product", 1},
+        {"setup /S /D=C:/Apps", "the folder must be a full path such as C:\\Apps\\Product", 1},
+        {"setup /S /D=C:\\Apps\\..\\Windows", "a \".\" or \"..\" folder name", 1},
+        {"setup /S /D=C:\\Apps\\\\Jov", "an empty folder name", 1},
+        {"setup /S /D=C:\\Apps\\Jov.", "a folder name ending in a dot or blank", 1},
+        {"setup /S /D=C:\\Apps\\J*v", "a character that a folder name may not hold", 1},
+        {"setup /S /D=C:\\Apps\\\"Jov", "a character that a folder name may not hold", 1},
+        {"setup /S /G=..\\..\\Desktop", "a \".\" or \"..\" folder name", 1},
+        {"setup /S /G=C:\\Jov", "a character that a folder name may not hold", 1},
+        {"setup /S /G=\\Jov", "an empty folder name", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetupArguments args;
+        const char* problem = nullptr;
+        EXPECT_EQ(1, parseSetupArguments(c.line, &args, &problem));
+        EXPECT_STREQ(c.problem, problem);
+        EXPECT_EQ(c.silent, args.silent);
+    }
+}
+
+TEST(SetupArguments, RefusesValuesThatDoNotFit) {
+    std::string name(300, 'x');
+    const std::string lines[] = {"setup /S /G=" + name, "setup /S /D=C:\\" + name,
+                                 "setup /S \"/LOG=" + name + "\""};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 20));
+        SetupArguments args;
+        const char* problem = nullptr;
+        EXPECT_EQ(1, parseSetupArguments(line.c_str(), &args, &problem));
+        EXPECT_STREQ("a value longer than 255 characters", problem);
+    }
+    // The program's own path is no argument: a long one is no reason to refuse.
+    SetupArguments args;
+    const char* problem = nullptr;
+    EXPECT_EQ(0, parseSetupArguments(("\"C:\\" + name + "\\setup.exe\" /S").c_str(), &args, &problem));
+    EXPECT_EQ(1, args.silent);
+}
+
+}  // namespace
