@@ -67,8 +67,8 @@ const char* takeFolder(char* field, const char* rest) {
 
 const char* installFolderFault(const char* text) {
     if (!isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':' || text[2] != '\\')
-        return "the folder must be a full path such as C:\\Apps\\Product";
-    if (!text[3]) return "a drive root is not an installation folder";
+        return "a folder that is not a full path such as C:\\Apps\\Product";
+    if (!text[3]) return "a drive root as the installation folder";
     return namesFault(text + 3);
 }
 
@@ -102,13 +102,13 @@ int parseSetupArguments(const char* commandLine, SetupArguments* args, const cha
             // A quoted "/D=..." is one argument; it must still be the last.
             const char* after = cursor;
             while (isBlank(*after)) after++;
-            fault = *after ? "/D= must come last" : takeFolder(args->folder, folder);
+            fault = *after ? "an argument after /D=" : takeFolder(args->folder, folder);
         } else {
             fault = "an unknown argument";
         }
         if (fault && !*problem) *problem = fault;
     }
     if (!*problem && !args->silent && (args->group[0] || args->accountPath[0] || args->folder[0]))
-        *problem = "/G=, /LOG= and /D= need /S";
+        *problem = "/G=, /LOG= or /D= without /S";
     return *problem ? 1 : 0;
 }

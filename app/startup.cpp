@@ -91,14 +91,15 @@ static void readCommandLine(SetupArguments* args) {
         }
     }
     if (!wrong) return;
-    char text[SCRATCH_CAPACITY];
+    char fault[SCRATCH_CAPACITY], text[SCRATCH_CAPACITY];
+    snprintf(fault, sizeof fault, "The command line has %s.", problem);
     snprintf(text, sizeof text,
-             "Usage: setup.exe [/S [/G=group] [/LOG=file] [/D=folder]]\r\n\r\nThe command line has %s."
+             "Usage: setup.exe [/S [/G=group] [/LOG=file] [/D=folder]]\r\n\r\n%s"
              "\r\n\r\nWithout arguments the setup shows its wizard. /S installs without asking: /G= names the "
              "Start menu group, /LOG= a file for an account of the run, and /D=, which comes last, the "
              "installation folder with its drive letter.",
-             problem);
-    stopWithBox(setup.silent ? problem : text, setupName, ExitUsage);
+             fault);
+    stopWithBox(setup.silent ? fault : text, setupName, ExitUsage);
 }
 
 int runSetup(HINSTANCE instance, int showCommand) {

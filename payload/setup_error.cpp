@@ -1,8 +1,11 @@
 #include "payload/setup_error.h"
 #include "app/setup_state.h"
 #include "payload/run_account.h"
+#include "common/exit_codes.h"
 
 int reportSetupError(int code, const char* text) {
+    // Every setup error ends the run.
+    setup.exitCode = code == SETUP_ERROR_CORRUPT ? ExitUnreadable : ExitFailed;
     if (setup.silent) {
         accountLine("Error", setupErrorText(code, text));
         return 0;

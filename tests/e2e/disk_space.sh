@@ -2,15 +2,7 @@
 # "Begin Installing Files --->" answers with the disk-space message.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
-small="$e2e_dir/small"
-mkdir -p "$small"
-if ! mount -t tmpfs -o size=256k tmpfs "$small" 2>/dev/null; then
-  echo "cannot mount a small drive here"
-  exit 77
-fi
-unmount_small() { umount "$small" 2>/dev/null || true; e2e_stop; }
-trap unmount_small EXIT
-ln -sfn "$small" "$WINEPREFIX/dosdevices/e:"
+small_drive_e
 drive page=welcome press=2001 page=licence press=2001 page=locations \
       press=2012 page=browser press=2017 page=browser open=E: page=browser press=2014 page=newfolder type=2003:Jov press=1 \
       page=browser press=1 \
@@ -23,6 +15,6 @@ page locations "JovSetup - Jov AudioVision 2"
   [2008] Available space on E:
   [2009] 256 KB
 box "JovSetup - Jov AudioVision 2" You do not have sufficient disk space on drive E:\ to install Jov AudioVision 2. You will need to free up some space before you will be able to perform this installation.
-exit 0
+exit 5
 LINES
 refute "page progress"

@@ -6,6 +6,8 @@
 #   expect_lines <<EOF       these lines appear in the output, in this order, each exactly
 #   refute TEXT              no output line contains TEXT
 #   c_drive                  the prefix's C: folder
+#   software_registry        every key and value below HKLM\Software, one line each
+#   small_drive_e            drive E: of 256 KB (Unix folder $small); skips (77) without mount
 set -u
 export WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
@@ -36,6 +38,26 @@ e2e_stop() {
 }
 
 c_drive() { echo "$WINEPREFIX/drive_c"; }
+
+small_drive_e() {
+  small="$e2e_dir/small"
+  mkdir -p "$small"
+  if ! mount -t tmpfs -o size=256k tmpfs "$small" 2>/dev/null; then
+    echo "cannot mount a small drive here"
+    exit 77
+  fi
+  trap 'umount "$small" 2>/dev/null || true; e2e_stop' EXIT
+  ln -sfn "$small" "$WINEPREFIX/dosdevices/e:"
+}
+
+# The keys and values below HKLM\Software as the wineserver saves them, one line per
+# value with its key in front. Stops the wineserver first, so that system.reg is current.
+software_registry() {
+  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+  awk '/^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); soft = key ~ /^\[Software\\\\/; if (soft) print key; next }
+       /^#/ { next }
+       soft && NF { print key " " $0 }' "$WINEPREFIX/system.reg"
+}
 
 drive() { drive_with "" "$@"; }
 

@@ -45,6 +45,6 @@ page locations "JovSetup - Jov AudioVision 2"
   [2003] 
   [2008] Available space:
   [2009] -
-exit 0
+exit 4
 LINES
 check "[ -d \"$c/Program Files/Jov Target\" ]"

@@ -1,5 +1,5 @@
 # Back, Exit Setup, the close command and a double Next: the pages come and go as
-# the buttons say, and leaving early installs and starts nothing.
+# the buttons say, and leaving early installs and starts nothing (exit code 4, cancelled).
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 folder="$(c_drive)/Program Files/Jov AudioVision"
@@ -14,7 +14,7 @@ page welcome "JovSetup - Jov AudioVision 2"
 page licence "JovSetup - Jov AudioVision 2"
 page locations "JovSetup - Jov AudioVision 2"
 page licence "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 
 # Two quick presses of Next advance one page: the second arrives during the slide.
@@ -23,7 +23,7 @@ expect_lines <<'LINES'
 page welcome "JovSetup - Jov AudioVision 2"
 page licence "JovSetup - Jov AudioVision 2"
 page licence "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 refute "page locations"
 
@@ -33,18 +33,18 @@ expect_lines <<'LINES'
 page welcome "JovSetup - Jov AudioVision 2"
 page licence "JovSetup - Jov AudioVision 2"
 page locations "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 
 # Exit Setup on the welcome page, and the close command of the locations page.
 drive page=welcome press=2000 exit
 expect_lines <<'LINES'
 page welcome "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 drive page=welcome press=2001 page=licence press=2001 page=locations close exit
 expect_lines <<'LINES'
 page locations "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 check "[ ! -e \"$folder\" ]"

@@ -1,6 +1,7 @@
 # The Windows version Wine reports decides: Windows XP is named and accepted; Windows 98
 # and Windows 10 (seen as 6.2) are refused with the incompatibility message, shown when
-# the locations page opens and again on "Begin Installing Files --->".
+# the locations page opens and again on "Begin Installing Files --->"; leaving then
+# ends the setup with exit code 5 (refused).
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 exe=$(basename "$setup_exe")
@@ -15,7 +16,7 @@ drive $to_locations close exit
 expect_lines <<'LINES'
   [2010] Windows XP
   [2011] 5.1.2600
-exit 0
+exit 4
 LINES
 refute "box "
 
@@ -26,7 +27,7 @@ for version in win98 win10; do
 page locations "JovSetup - Jov AudioVision 2"
 box "JovSetup - Jov AudioVision 2" $message
 box "JovSetup - Jov AudioVision 2" $message
-exit 0
+exit 5
 LINES
   refute "page progress"
 done

@@ -14,7 +14,7 @@ page progress "JovSetup - Jov AudioVision 2"
   [2005] Setup is now installing Jov AudioVision 2 on to your computer...
   [2000] Abort
 box "JovSetup - Jov AudioVision 2" JovSetup is busy installing files. It is far better to let it finish, then remove the application with Add/Remove Programs rather than abort it now. Do you really wish to abort this process?
-exit 0
+exit 4
 LINES
 refute 'Installation successfull'
 check "[ ! -e \"$product/JovAV.jsi\" ]"

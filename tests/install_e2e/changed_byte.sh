@@ -5,6 +5,6 @@ install_start "$1" "$2" "$3"
 walk_to_progress box=ok exit
 expect_lines <<'LINES'
 box "JovSetup - Jov AudioVision 2" This setup file is corrupt! Please download the file again before re-running it.
-exit 0
+exit 3
 LINES
 check "[ ! -e \"$product\" ]"

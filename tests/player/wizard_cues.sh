@@ -20,14 +20,14 @@ capture_run() {
 capture_run page=welcome sleep=3000 press=2000 exit
 expect_lines <<'LINES'
 page welcome "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 $check_capture "$capture" "$expected/signature_0.raw" || e2e_failed=1
 
 capture_run page=welcome sleep=3000 press=2001 page=licence sleep=1500 press=2012 exit
 expect_lines <<'LINES'
 page licence "JovSetup - Jov AudioVision 2"
-exit 0
+exit 4
 LINES
 $check_capture "$capture" "$expected/signature_0.raw" --loop "$expected/effects_1.raw" \
   "$expected/effects_2.raw" || e2e_failed=1

@@ -1,12 +1,12 @@
-# End to end under Wine: snapshot a fresh prefix, install the demo product with the
-# setup driver, run the UninstallString from the registry as Add/Remove Programs
-# would, snapshot again. What may differ is only what stays behind on purpose: the
+# End to end under Wine: snapshot a fresh prefix, install the demo product silently
+# (setup.exe /S), run the UninstallString or QuietUninstallString from the registry as
+# Add/Remove Programs or a deployment tool would, snapshot again. What may differ is only what stays behind on purpose: the
 # uninstaller in the Windows folder (outside the snapshot), the file-type classes and
 # verbs, and the "SeenDemo" value with the keys that hold it.
 # Usage: e2e_uninstall.sh SETUP_DRIVER SETUP.EXE UNINSTALL_DRIVER JOV MODE
-#   quiet     one install, /quiet removal
+#   quiet     one install, QuietUninstallString: exit code 0 and a clean prefix
 #   answered  one install; No changes nothing, Yes removes and the report is shown
-#   twice     two installs over each other, /quiet removal: still clean
+#   twice     two installs over each other, QuietUninstallString: still clean
 #   kept      a user's file and a newer file kept by the second install survive
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
 e2e_start "$1" "$2"
@@ -16,14 +16,10 @@ folder="$c/Program Files/Jov AudioVision"
 log="$folder/JovAV.jsi"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
 
-# Files outside the Windows folder, and every key and value below HKLM\Software as
-# the wineserver saves them (one line per value, with its key in front).
+# Files outside the Windows folder, and the registry below HKLM\Software.
 snapshot() {
-  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+  software_registry >"$e2e_dir/$1.reg"
   (cd "$c" && find . -path ./windows -prune -o -print | sort) >"$e2e_dir/$1.files"
-  awk '/^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); soft = key ~ /^\[Software\\\\/; if (soft) print key; next }
-       /^#/ { next }
-       soft && NF { print key " " $0 }' "$WINEPREFIX/system.reg" >"$e2e_dir/$1.reg"
 }
 
 # The registry may only have gained the file types and the SeenDemo key (and the
@@ -47,14 +43,16 @@ compare_files() {
 }
 
 install() {
-  drive page=welcome press=2001 page=licence press=2001 page=locations press=2001 "$@" \
-        page=progress done=2001 press=2001 page=finish press=2018 page=finish press=1 exit
+  drive_with /S exit
+  expect_lines <<<'exit 0'
   check "[ -f \"$log\" ]"
 }
 
+# The command of the Uninstall key's value NAME (default UninstallString).
 uninstall_string() {
-  wine reg query "$uninstall_key" /v UninstallString 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *UninstallString *REG_SZ *//p'
+  local name=${1:-UninstallString}
+  wine reg query "$uninstall_key" /v "$name" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$name *REG_SZ *//p"
 }
 
 # Runs COMMAND LINE through the uninstall driver with the answers; its output in $out.
@@ -64,19 +62,15 @@ run_uninstall() {
   tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
 }
 
-quiet_line() {  # the UninstallString with /quiet after the program
-  local command; command=$(uninstall_string)
-  echo "${command%%\" *}\" /quiet ${command#*\" }"
-}
-
 snapshot before
 install
 check '[ "$(uninstall_string)" = "\"C:\\windows\\JOV_UI.EXE\" \"C:\\Program Files\\Jov AudioVision\\JovAV.jsi\"" ]'
+check '[ "$(uninstall_string QuietUninstallString)" = "\"C:\\windows\\JOV_UI.EXE\" /quiet \"C:\\Program Files\\Jov AudioVision\\JovAV.jsi\"" ]'
 case "$mode" in
 quiet)
-  run_uninstall "$(quiet_line)"
+  run_uninstall "$(uninstall_string QuietUninstallString)"
   expect_lines <<'LINES'
-exit 1
+exit 0
 LINES
   refute 'box '
   snapshot after
@@ -94,7 +88,7 @@ LINES
   expect_lines <<'LINES'
 box "JovSetup Uninstall - Jov AudioVision 2" Remove Jov AudioVision 2 2.0.117 from this computer?\r\n\r\nThe files, shortcuts and registry entries that its setup added will be removed.
 box "JovSetup Uninstall - Jov AudioVision 2" Jov AudioVision 2 2.0.117 was removed from this computer, except for these items:\r\n\r\nHKLM\Software\Jov Labs\Jov AudioVision 2\r\n    kept: the key still holds other entries\r\nHKLM\Software\Jov Labs\r\n    kept: the key still holds other entries
-exit 1
+exit 0
 LINES
   snapshot after
   compare_files </dev/null
@@ -107,7 +101,7 @@ twice)
   check "grep -qx 'CD=\"C:\\\\Program Files\\\\Jov AudioVision\",\"e\"' \"$e2e_dir/second.log\""
   # The second log names only the version level of the product key, so nothing is
   # reported: the keys holding SeenDemo are not the log's.
-  run_uninstall "$(quiet_line)"
+  run_uninstall "$(uninstall_string QuietUninstallString)"
   expect_lines <<'LINES'
 exit 0
 LINES
@@ -118,13 +112,13 @@ LINES
 kept)
   printf 'my own list\r\n' >"$folder/Templates/My Mix.jpl"
   touch -d '2031-01-01 12:00' "$folder/Help/ReadMe.txt"
-  install page=newer press=2012
+  install  # the newer file is kept: nobody is asked in a silent run
   "$jov" log "$log" >"$e2e_dir/second.log"
   check "grep -qx 'FNF=\"C:\\\\Program Files\\\\Jov AudioVision\\\\Help\\\\ReadMe.txt\"' \"$e2e_dir/second.log\""
   run_uninstall "$(uninstall_string)" yes ok
   expect_lines <<'LINES'
 box "JovSetup Uninstall - Jov AudioVision 2" Jov AudioVision 2 2.0.117 was removed from this computer, except for these items:\r\n\r\nC:\Program Files\Jov AudioVision\Templates\r\n    kept: the folder still holds files\r\nC:\Program Files\Jov AudioVision\Help\r\n    kept: the folder still holds files\r\nC:\Program Files\Jov AudioVision\r\n    kept: the folder still holds files
-exit 1
+exit 0
 LINES
   snapshot after
   compare_files <<'FILES'
