@@ -5,7 +5,7 @@
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 drive page=welcome closebg exit
-expect_lines <<<"exit 0"
+expect_lines <<<"exit 4"
 check "[ ! -e \"$product\" ]"
 
 mkdir -p "$product"

@@ -45,10 +45,10 @@ duplicates=$(sort "$out" | uniq -d)
 same "$duplicates" ""
 check "grep -qF 'JovAV.exe\",\"c\"' \"$out\""
 
-# The leaving buttons, twice: the setup ends once, with nothing installed.
+# The leaving buttons, twice: the setup ends once, cancelled, with nothing installed.
 rm -rf "$product"
 drive page=welcome twice=2000 exit
-expect_lines <<<"exit 0"
+expect_lines <<<"exit 4"
 drive page=welcome press=2001 page=licence twice=2012 exit
-expect_lines <<<"exit 0"
+expect_lines <<<"exit 4"
 check "[ ! -e \"$product\" ]"
