@@ -2,10 +2,9 @@
 #include "app/page_protocol.h"
 #include "app/pages.h"
 #include "app/setup_state.h"
+#include "common/jov_version.h"
 #include "resources/setup_ids.h"
 #include <stdio.h>
-
-enum { SETUP_VERSION_MAJOR = 1, SETUP_VERSION_MINOR = 4 };
 
 // Pressed buttons as codes; -1 for a control that reports nothing.
 struct ButtonCode {
@@ -68,7 +67,7 @@ int32_t openWelcomePage(int direction, const char* title, const char* text) {
     HWND page = createPage(IDD_WELCOME, welcomeProc, title, text);
     if (page) {
         char version[32];
-        snprintf(version, sizeof version, "JovSetup %u.%u", SETUP_VERSION_MAJOR, SETUP_VERSION_MINOR);
+        snprintf(version, sizeof version, "JovSetup %u.%u", JOV_SETUP_VERSION_MAJOR, JOV_SETUP_VERSION_MINOR);
         SetDlgItemTextA(page, IDC_SETUP_VERSION, version);
     }
     return presentPage(page, direction);

@@ -1,4 +1,5 @@
 #include "payload/pack_manifest.h"
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -33,17 +34,6 @@ int parseStage(const std::string& word, uint32_t* stage) {
     unsigned long long value = strtoull(word.c_str(), nullptr, 10);
     if (value > 0xFFFFFFFFull) return 1;
     *stage = (uint32_t)value;
-    return 0;
-}
-
-int readSource(const std::string& path, PackEntry* entry) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 1;
-    entry->content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return 1;
-    entry->fileTime = fileTimeFromUnix((int64_t)info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     return 0;
 }
 
@@ -85,16 +75,28 @@ std::string parseLine(const std::string& line, const std::string& folder, PackEn
     entry->stage = stage;
     entry->name = name;
     entry->mayDeflate = kind == "file";
-    if (readSource(source, entry)) return "cannot read source '" + value + "'";
+    if (readPackSource(source, entry)) return "cannot read source '" + value + "': " + strerror(errno);
     return std::string();
 }
 
 }  // namespace
 
+int readPackSource(const std::string& path, PackEntry* entry) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return 1;
+    if (!S_ISREG(info.st_mode)) return errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL, 1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 1;
+    entry->content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return errno = EIO, 1;
+    entry->fileTime = fileTimeFromUnix((int64_t)info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    return 0;
+}
+
 int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = path + ": cannot read the manifest";
+        *error = path + ": cannot read the manifest: " + strerror(errno);
         return 1;
     }
     size_t slash = path.rfind('/');

@@ -13,6 +13,10 @@
 #include <vector>
 #include "payload/payload_writer.h"
 
+// Reads the file at path into entry's content and fileTime. 0 on success; 1 with errno
+// set when it cannot be read or is not a regular file.
+int readPackSource(const std::string& path, PackEntry* entry);
+
 // Reads the manifest and the files it names. 0 on success; 1 with error set to
 // "MANIFEST:LINE: what is wrong" (or the manifest's own read failure).
 int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error);

@@ -41,7 +41,9 @@ PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& 
 }
 
 int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
-                 std::string* error) {
+                 std::string* error, const ProgressSink* sink) {
+    uint64_t total = 0, done = 0;
+    for (const PackEntry& p : entries) total += p.content.size();
     std::vector<unsigned char>& out = *archive;
     out.assign(PAYLOAD_HEADER_SIZE, 0);
     memcpy(out.data(), payloadMagic, PAYLOAD_MAGIC_LENGTH);
@@ -79,6 +81,9 @@ int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned cha
         appendHeader(&out, e);
         out.insert(out.end(), data.begin(), data.end());
         headers.push_back(e);
+        done += p.content.size();
+        // In units that fit 32 bits whatever the total.
+        if (sink && sink->report) sink->report(sink->context, (uint32_t)(done >> 8), (uint32_t)(total >> 8));
     }
     uint32_t directoryOffset = (uint32_t)out.size();
     for (const PayloadEntryHeader& e : headers) appendHeader(&out, e);

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
+#include "payload/payload_reader.h"
 
 struct PackEntry {
     uint32_t stage;
@@ -20,6 +21,7 @@ std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in);
 PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text);
 
 // Lays out header, entries and directory. 0 on success; 1 with error set when an
-// entry's name does not fit its 16-bit length or the archive passes 4 GB.
+// entry's name does not fit its 16-bit length or the archive passes 4 GB. The sink,
+// when given, hears the bytes of content laid out so far (of all entries' content).
 int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
-                 std::string* error);
+                 std::string* error, const ProgressSink* sink = nullptr);

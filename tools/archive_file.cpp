@@ -1,10 +1,14 @@
 #include "tools/archive_file.h"
+#include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
+#include "tools/pe/setup_payload.h"
 
 const char* archiveFaultText(int fault) {
     switch (fault) {
@@ -21,11 +25,13 @@ const char* archiveFaultText(int fault) {
 int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
     file->bytes = nullptr;
     file->size = 0;
-    int fd = open(path, O_RDONLY);
+    file->archive = PayloadArchive{};  // closed safely whatever fails before it opens
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int reason = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         if (fd >= 0) close(fd);
-        fprintf(stderr, "jov %s: cannot read %s\n", command, path);
+        fprintf(stderr, "jov %s: cannot read %s: %s\n", command, path, strerror(reason));
         return 1;
     }
     if ((uint64_t)info.st_size > 0xFFFFFFFFu) {
@@ -37,15 +43,29 @@ int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
     if (file->size) {
         void* map = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map == MAP_FAILED) {
+            int reason = errno;
             close(fd);
-            fprintf(stderr, "jov %s: cannot read %s\n", command, path);
+            fprintf(stderr, "jov %s: cannot read %s: %s\n", command, path, strerror(reason));
             return 1;
         }
         file->bytes = (const unsigned char*)map;
     }
     close(fd);
-    int unopened = openArchive(&file->archive, file->bytes, (uint32_t)file->size);
-    int fault = archiveLayoutFault(file->bytes, (uint32_t)file->size);
+    file->archiveBytes = file->bytes;
+    file->archiveSize = (uint32_t)file->size;
+    file->isProgram = file->size >= 2 && file->bytes[0] == 'M' && file->bytes[1] == 'Z';
+    if (file->isProgram) {
+        size_t at;
+        std::string error;
+        if (findSetupPayload(file->bytes, file->size, &at, &file->archiveSize, &error)) {
+            fprintf(stderr, "jov %s: %s: %s\n", command, path, error.c_str());
+            closeArchiveFile(file);
+            return 1;
+        }
+        file->archiveBytes = file->bytes + at;
+    }
+    int unopened = openArchive(&file->archive, file->archiveBytes, file->archiveSize);
+    int fault = archiveLayoutFault(file->archiveBytes, file->archiveSize);
     if (fault || unopened) {
         fprintf(stderr, "jov %s: %s: %s\n", command, path, archiveFaultText(fault));
         closeArchiveFile(file);

@@ -1,12 +1,16 @@
 // An archive file mapped read-only for the archive subcommands, as the setup
-// program maps its resource.
+// program maps its resource. A setup program is read too: the archive is then its
+// payload resource (OSP 101).
 #pragma once
 #include <stddef.h>
 #include "payload/payload_reader.h"
 
 struct ArchiveFile {
-    const unsigned char* bytes;  // null for an empty file
+    const unsigned char* bytes;  // the whole file; null for an empty file
     size_t size;
+    const unsigned char* archiveBytes;  // the archive inside it
+    uint32_t archiveSize;
+    int isProgram;               // 1 for a setup program
     PayloadArchive archive;
 };
 

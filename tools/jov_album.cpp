@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -10,19 +11,11 @@
 #include "tools/album/album_from_mp3.h"
 #include "tools/album/album_writer.h"
 #include "tools/jov_commands.h"
+#include "tools/progress_line.h"
 
 namespace {
 
-const char* const usageText =
-    "usage:\n"
-    "  jov album make OUT.jov [--title TEXT] [--fade-in N] [--fade-out N] IN.mp3[=TRACK TITLE] ...\n"
-    "  jov album info ALBUM\n"
-    "  jov album decode ALBUM TRACK -o OUT.wav [--raw] [--no-info] [--float] [--from N] [--count N]\n";
-
-int usage() {
-    fputs(usageText, stderr);
-    return 2;
-}
+int usage() { return commandUsage("album"); }
 
 int parseCount(const char* text, uint32_t* value) {
     char* end = nullptr;
@@ -60,6 +53,11 @@ int runMake(int argc, char** argv) {
     int32_t titleChunk = title ? addTextChunk(album, title) : 0;
     int failed = title && (titleChunk < 0 ||
                            addAlbumLink(album, ALBUM_TRACK_ALBUM, ALBUM_KEY_ALBUM_TITLE, (uint32_t)titleChunk));
+    uint64_t total = 0, done = 0;
+    struct stat info;
+    for (char* input : inputs) total += stat(input, &info) == 0 ? (uint64_t)info.st_size : 0;
+    ProgressLine line;
+    startProgress(&line, "album make", total);
     for (size_t t = 0; !failed && t < inputs.size(); ++t) {
         // IN.mp3=TITLE names the track; the path itself may not hold '='.
         std::vector<char> path(inputs[t], inputs[t] + strlen(inputs[t]) + 1);
@@ -70,7 +68,10 @@ int runMake(int argc, char** argv) {
             options.title = equals + 1;
         }
         failed = addMp3Track(album, (uint16_t)t, path.data(), options, error, sizeof error);
+        done += stat(path.data(), &info) == 0 ? (uint64_t)info.st_size : 0;
+        showProgress(&line, done);
     }
+    endProgress(&line);
     if (!failed) failed = writeAlbumFile(album, out, error, sizeof error);
     closeAlbum(album);
     if (failed) {

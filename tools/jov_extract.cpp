@@ -1,4 +1,5 @@
-// jov extract ARCHIVE DIR [--stage N]: writes the file entries below DIR.
+// jov extract ARCHIVE|SETUP.exe DIR [--stage N] [--quiet]: writes the file entries
+// below DIR and reports how many and how much (--quiet: nothing on success).
 // Properties ("?") and links ("^") are not files; a folder entry (one NUL, no
 // file time) becomes a folder. Every name is checked before anything is written,
 // so an archive with a name reaching outside DIR writes nothing.
@@ -17,6 +18,7 @@
 #include "payload/payload_format.h"
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
+#include "tools/progress_line.h"
 
 namespace {
 
@@ -40,7 +42,9 @@ int writeFile(const std::string& path, const unsigned char* data, uint32_t size,
     for (uint32_t done = 0; done < size;) {
         ssize_t n = write(fd, data + done, size - done);
         if (n <= 0) {
+            int reason = n == 0 ? ENOSPC : errno;
             close(fd);
+            errno = reason;
             return 1;
         }
         done += (uint32_t)n;
@@ -62,8 +66,11 @@ int runExtract(int argc, char** argv) {
     const char* archivePath = nullptr;
     const char* folder = nullptr;
     int32_t stage = -1;
+    int quiet = 0;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--stage") && i + 1 < argc) {
+        if (!strcmp(argv[i], "--quiet")) {
+            quiet = 1;
+        } else if (!strcmp(argv[i], "--stage") && i + 1 < argc) {
             char* end;
             unsigned long value = strtoul(argv[++i], &end, 10);
             if (*end || end == argv[i] || value > 0x7FFFFFFF) archivePath = folder = nullptr, i = argc;
@@ -76,10 +83,7 @@ int runExtract(int argc, char** argv) {
             archivePath = folder = nullptr, i = argc;
         }
     }
-    if (!archivePath || !folder) {
-        fprintf(stderr, "usage: jov extract ARCHIVE DIR [--stage N]\n");
-        return 2;
-    }
+    if (!archivePath || !folder) return commandUsage("extract");
     ArchiveFile file;
     if (loadArchiveFile("extract", archivePath, &file)) return 1;
     const PayloadArchive& archive = file.archive;
@@ -104,11 +108,16 @@ int runExtract(int argc, char** argv) {
     std::string root = folder;
     if (root.empty() || root.back() != '/') root += '/';
     if (makeFolders(root, 1)) {
-        fprintf(stderr, "jov extract: cannot create %s\n", folder);
+        fprintf(stderr, "jov extract: cannot create %s: %s\n", folder, strerror(errno));
         closeArchiveFile(&file);
         return 1;
     }
     int status = 0;
+    uint64_t total = 0, written = 0;
+    uint32_t files = 0, folders = 0;
+    for (const Chosen& c : chosen) total += c.record.unpackedSize;
+    ProgressLine line;
+    startProgress(&line, "extract", total);
     for (const Chosen& c : chosen) {
         int32_t i = c.index;
         e = c.record;
@@ -117,23 +126,35 @@ int runExtract(int argc, char** argv) {
             if (path[at] == '\\') path[at] = '/';
         if (isFolderEntry(archive, e, i)) {
             if (makeFolders(path + "/", root.size())) {
-                fprintf(stderr, "jov extract: cannot create folder %s\n", path.c_str());
+                endProgress(&line);
+                fprintf(stderr, "jov extract: cannot create folder %s: %s\n", path.c_str(), strerror(errno));
                 status = 1;
+            } else {
+                folders++;
             }
             continue;
         }
         int crcOk = 0;
         uint32_t size;
         unsigned char* data = readEntry(archive, i, &size, 0, &crcOk);
-        const char* fault = !data ? "cannot be read" : !crcOk ? "CRC mismatch" : nullptr;
-        if (!fault && (makeFolders(path, root.size()) || writeFile(path, data, size, e.fileTime)))
-            fault = "cannot be written";
-        if (fault) {
-            fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s\n", i, e.name, fault);
+        std::string fault = !data ? "cannot be read" : !crcOk ? "CRC mismatch" : "";
+        if (fault.empty() && (makeFolders(path, root.size()) || writeFile(path, data, size, e.fileTime)))
+            fault = std::string("cannot be written: ") + strerror(errno);
+        if (!fault.empty()) {
+            endProgress(&line);
+            fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s\n", i, e.name, fault.c_str());
             status = 1;
+        } else {
+            files++;
+            written += size;
         }
         freeEntryData(data);
+        showProgress(&line, written);
     }
+    endProgress(&line);
     closeArchiveFile(&file);
+    if (!quiet)
+        printf("%s: %" PRIu32 " files (%" PRIu64 " bytes) and %" PRIu32 " folders written%s\n", folder, files,
+               written, folders, status ? "; some entries failed" : "");
     return status;
 }

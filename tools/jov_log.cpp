@@ -5,10 +5,7 @@
 #include "tools/jov_commands.h"
 
 int runLog(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: jov log FILE.jsi\n");
-        return 2;
-    }
+    if (argc != 2) return commandUsage("log");
     LogRecords log;
     uint32_t badLine = 0;
     int result = loadLogFile(argv[1], &log, &badLine);

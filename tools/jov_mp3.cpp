@@ -1,6 +1,7 @@
 // jov mp3 decode IN.mp3 -o OUT [--format s16|f32]: decodes an MP3 file with the
 // setup program's own decoder into raw interleaved stereo, the first frame's
 // output first (a Xing/Info frame is skipped as other decoders skip it).
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,10 +13,7 @@
 
 namespace {
 
-int usage() {
-    fprintf(stderr, "usage: jov mp3 decode IN.mp3 -o OUT [--format s16|f32]\n");
-    return 2;
-}
+int usage() { return commandUsage("mp3"); }
 
 // 16-bit output as the album reader makes it: nearest, halves to even, clipped.
 int16_t toSample16(float v) {
@@ -55,7 +53,7 @@ int decodeFile(const char* in, const char* out, int asFloat) {
         fprintf(stderr, "jov mp3: %s: cannot decode this stream\n", in);
         result = 1;
     } else if (!f) {
-        fprintf(stderr, "jov mp3: %s: cannot create the file\n", out);
+        fprintf(stderr, "jov mp3: cannot write %s: %s\n", out, strerror(errno));
         result = 1;
     }
     static float floats[1152 * 2];

@@ -1,10 +1,11 @@
 // jov pack MANIFEST -o ARCHIVE
 #include <stdio.h>
 #include <string.h>
-#include <fstream>
 #include <string>
 #include "payload/pack_manifest.h"
+#include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
+#include "tools/progress_line.h"
 
 int runPack(int argc, char** argv) {
     const char* manifest = nullptr;
@@ -14,25 +15,23 @@ int runPack(int argc, char** argv) {
         else if (!manifest && argv[i][0] != '-') manifest = argv[i];
         else manifest = output = nullptr, i = argc;
     }
-    if (!manifest || !output) {
-        fprintf(stderr, "usage: jov pack MANIFEST -o ARCHIVE\n");
-        return 2;
-    }
+    if (!manifest || !output) return commandUsage("pack");
     std::vector<PackEntry> entries;
     std::vector<unsigned char> archive;
     std::string error;
-    if (loadManifest(manifest, &entries, &error) || buildArchive(entries, &archive, &error)) {
+    if (loadManifest(manifest, &entries, &error)) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
-    // Written beside the target and renamed, so a failed write leaves no half archive.
-    std::string temporary = std::string(output) + ".partial";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write((const char*)archive.data(), (std::streamsize)archive.size());
-    out.close();
-    if (!out || rename(temporary.c_str(), output) != 0) {
-        remove(temporary.c_str());
-        fprintf(stderr, "jov pack: cannot write %s\n", output);
+    uint64_t total = 0;
+    for (const PackEntry& e : entries) total += e.content.size();
+    ProgressLine line;
+    startProgress(&line, "pack", total);
+    ProgressSink sink = {reportProgress, &line};
+    int failed = buildArchive(entries, &archive, &error, &sink);
+    endProgress(&line);
+    if (failed || writeOutputFile(output, archive.data(), archive.size(), &error)) {
+        fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
     printf("%s: %zu entries, %zu bytes\n", output, entries.size(), archive.size());

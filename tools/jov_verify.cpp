@@ -1,34 +1,71 @@
-// jov verify ARCHIVE: the setup's own integrity check, naming what fails.
+// jov verify ARCHIVE|SETUP.exe [--ca-file CERTS.pem]: the setup's own integrity check,
+// naming what fails; for a signed setup program also its signature.
 #include <inttypes.h>
 #include <stdio.h>
+#include <string.h>
+#include <string>
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
+#include "tools/pe/pe_image.h"
+#include "tools/progress_line.h"
+#include "tools/setup_signature.h"
 
-int runVerify(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: jov verify ARCHIVE\n");
-        return 2;
-    }
-    ArchiveFile file;
-    if (loadArchiveFile("verify", argv[1], &file)) return 1;
-    const PayloadArchive& archive = file.archive;
-    ArchiveCheck check;
-    if (checkArchive(archive, nullptr, &check)) {
-        printf("%s: OK (%" PRId32 " entries)\n", argv[1], countEntries(archive, -1));
-        closeArchiveFile(&file);
-        return 0;
-    }
+namespace {
+
+int reportFault(const char* path, const PayloadArchive& archive, const ArchiveCheck& check) {
     const char* what = archiveFaultText(check.fault);
     if (check.entry < 0) {
-        fprintf(stderr, "jov verify: %s: %s", argv[1], what);
+        fprintf(stderr, "jov verify: %s: %s", path, what);
     } else {
         const char* name = "";
         entryInfo(archive, check.entry, &name, nullptr, nullptr, nullptr);
-        fprintf(stderr, "jov verify: %s: entry %" PRId32 " (%s): %s", argv[1], check.entry, name, what);
+        fprintf(stderr, "jov verify: %s: entry %" PRId32 " (%s): %s", path, check.entry, name, what);
     }
     if (check.fault == ARCHIVE_BAD_CRC || check.fault == ARCHIVE_BAD_ENTRY_CRC)
         fprintf(stderr, " (recorded %08" PRIx32 ", computed %08" PRIx32 ")", check.storedCrc, check.actualCrc);
     fprintf(stderr, "\n");
-    closeArchiveFile(&file);
     return 1;
+}
+
+// 0 when the program is unsigned or its signature holds; 1 when it does not.
+int reportSignature(const char* path, const ArchiveFile& file, const char* caFile) {
+    PeImage image;
+    std::string detail;
+    if (readPeImage(file.bytes, file.size, &image, &detail)) return 1;
+    if (!peDirectorySize(image, PE_DIRECTORY_CERTIFICATES)) {
+        printf("%s: not signed\n", path);
+        return 0;
+    }
+    switch (checkSignature(path, caFile, &detail)) {
+    case SIGNATURE_VALID: printf("%s: signature verified\n", path); return 0;
+    case SIGNATURE_NO_TOOL: printf("%s: signed (osslsigncode is not installed to check it)\n", path); return 0;
+    default: fprintf(stderr, "jov verify: %s: the signature does not verify: %s\n", path, detail.c_str()); return 1;
+    }
+}
+
+}  // namespace
+
+int runVerify(int argc, char** argv) {
+    const char* path = nullptr;
+    const char* caFile = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--ca-file") && i + 1 < argc && !caFile) caFile = argv[++i];
+        else if (!path && argv[i][0] != '-') path = argv[i];
+        else return commandUsage("verify");
+    }
+    if (!path) return commandUsage("verify");
+    ArchiveFile file;
+    if (loadArchiveFile("verify", path, &file)) return 1;
+    const PayloadArchive& archive = file.archive;
+    ArchiveCheck check;
+    ProgressLine line;
+    startProgress(&line, "verify", file.archiveSize);
+    ProgressSink sink = {reportProgress, &line};
+    int passed = checkArchive(archive, &sink, &check);
+    endProgress(&line);
+    int status = passed ? 0 : reportFault(path, archive, check);
+    if (passed) printf("%s: OK (%" PRId32 " entries)\n", path, countEntries(archive, -1));
+    if (file.isProgram && reportSignature(path, file, caFile)) status = 1;
+    closeArchiveFile(&file);
+    return status;
 }

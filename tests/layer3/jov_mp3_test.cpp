@@ -87,8 +87,8 @@ TEST(JovMp3, RefusesBadInputWithAReason) {
     } cases[] = {
         {"mp3 decode '" + vectors + "he_free.bit' -o '" + dir + "/out'", 1, "free-format"},
         {"mp3 decode '" + vectors + "he_mode.bit' -o '" + dir + "/out'", 1, "channel mode"},
-        {"mp3 decode '" + dir + "/missing.mp3' -o '" + dir + "/out'", 1, "cannot open"},
-        {"mp3 decode '" + vectors + "si.bit' -o '" + dir + "/no/such/folder/out'", 1, "cannot create"},
+        {"mp3 decode '" + dir + "/missing.mp3' -o '" + dir + "/out'", 1, "cannot read the file: No such file or directory"},
+        {"mp3 decode '" + vectors + "si.bit' -o '" + dir + "/no/such/folder/out'", 1, "/out: No such file or directory"},
         {"mp3 decode '" + vectors + "si.bit'", 2, "usage"},
         {"mp3 decode '" + vectors + "si.bit' -o '" + dir + "/out' --format s24", 2, "usage"},
         {"mp3 encode x -o y", 2, "usage"},

@@ -1,6 +1,7 @@
 // The album writer: chunk and link tables, canonical layout, checksums.
 #include "tools/album/album_writer.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -197,13 +198,14 @@ int writeAlbumFile(const Album* album, const char* path, char* error, uint32_t e
     }
     FILE* out = fopen(path, "wb");
     if (!out) {
-        snprintf(error, errorSize, "cannot create %s", path);
+        snprintf(error, errorSize, "cannot write %s: %s", path, strerror(errno));
         return 1;
     }
     int ok = fwrite(file.data(), 1, file.size(), out) == file.size();
-    ok = (fclose(out) == 0) && ok;
+    int reason = errno;
+    if (fclose(out) != 0 && ok) ok = 0, reason = errno;
     if (!ok) {
-        snprintf(error, errorSize, "cannot write %s", path);
+        snprintf(error, errorSize, "cannot write %s: %s", path, strerror(reason));
         remove(path);
         return 1;
     }

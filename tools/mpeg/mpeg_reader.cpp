@@ -1,6 +1,7 @@
 #include "tools/mpeg/mpeg_reader.h"
 #include "common/little_endian.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -113,7 +114,7 @@ int loadMpegFile(const char* path, uint8_t** data, uint32_t* size, char* error, 
     *size = 0;
     FILE* f = fopen(path, "rb");
     if (!f) {
-        snprintf(error, errorSize, "cannot open the file");
+        snprintf(error, errorSize, "cannot read the file: %s", strerror(errno));
         return 1;
     }
     long length = -1;

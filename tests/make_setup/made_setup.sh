@@ -1,0 +1,55 @@
+# jov make-setup on the demo's manifest with an icon of its own: the output is a PE
+# that objdump reads with a right checksum, whose payload the project's reader lists
+# like the packed archive, whose resources Windows finds, and which installs.
+#   made_setup.sh DRIVER JOV PROBE MANIFEST
+. "$(dirname "$0")/../e2e/e2e_lib.sh"
+jov=$2 probe=$3 manifest=$4
+e2e_start "$1" ""
+work="$e2e_dir/work"; mkdir -p "$work"
+setup_exe="$work/made.exe"
+
+convert -size 48x48 xc:'#2060a0' -fill white -draw 'circle 24,24 24,8' \
+        -define icon:auto-resize=48,32,16 "$work/product.ico"
+check "'$jov' make-setup '$manifest' -o '$setup_exe' --icon '$work/product.ico' >'$work/made.out'"
+check "'$jov' pack '$manifest' -o '$work/payload.bin' >/dev/null"
+check "[ ! -e '$setup_exe.partial' ]"
+
+# objdump reads it; the checksum and the image size are those the headers must hold.
+check "i686-w64-mingw32-objdump -p '$setup_exe' >'$work/objdump.txt'"
+check "grep -q 'OSP' '$work/objdump.txt'"
+check "python3 '$(dirname "$0")/pe_fields.py' '$setup_exe' >'$work/fields.txt'"
+check "grep -qi \"CheckSum.*\$(sed -n 's/^checksum //p' '$work/fields.txt')\" '$work/objdump.txt'"
+check "grep -qx 'image size ok' '$work/fields.txt'"
+
+# The project's reader finds the payload inside the program.
+check "'$jov' verify '$setup_exe' >/dev/null"
+check "cmp -s <('$jov' list --raw '$setup_exe') <('$jov' list --raw '$work/payload.bin')"
+
+# Windows' resource functions find the same payload and the icon's images.
+wine "$probe" "$(winepath -w "$setup_exe" 2>/dev/null)" >"$work/probe.out" 2>&1 </dev/null
+tr -d '\r' <"$work/probe.out" >"$work/probe.txt"
+python3 - "$work/payload.bin" "$work/product.ico" >"$work/expected.txt" <<'PY'
+import struct, sys, zlib
+payload = open(sys.argv[1], 'rb').read()
+print('payload: %d bytes, crc %08x' % (len(payload), zlib.crc32(payload)))
+ico = open(sys.argv[2], 'rb').read()
+count = struct.unpack_from('<H', ico, 4)[0]
+print('icon group: %d images' % count)
+for i in range(count):
+    w, h, _, _, _, bits, size, at = struct.unpack_from('<BBBBHHII', ico, 6 + 16 * i)
+    print('icon %dx%d %d bits: %d bytes, crc %08x' % (w or 256, h or 256, bits, size, zlib.crc32(ico[at:at + size])))
+PY
+check "diff '$work/expected.txt' '$work/probe.txt'"
+
+# It installs as the setup it was made from does.
+drive page=welcome press=2001 page=licence press=2001 page=locations press=2001 \
+      page=progress done=2001 page=progress press=2001 page=finish press=2018 page=finish press=1 exit
+expect_lines <<'LINES'
+page welcome "JovSetup - Jov AudioVision 2"
+page finish "JovSetup - Jov AudioVision 2"
+exit 0
+LINES
+folder="$(c_drive)/Program Files/Jov AudioVision"
+for f in JovAV.exe Help/ReadMe.txt JovAV.jsi; do
+  check "[ -f \"$folder/$f\" ]"
+done

@@ -1,0 +1,19 @@
+// Whole files in and out for the jov commands, with the system's reason on failure.
+#pragma once
+#include <stddef.h>
+#include <string>
+#include <vector>
+
+// Reads the regular file at path. 0, or 1 with error "cannot read PATH: reason".
+int readFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::string* error);
+
+// Writes bytes to path (replacing it). 0, or 1 with error "cannot write PATH: reason"
+// and nothing left at path.
+int writeFileBytes(const std::string& path, const unsigned char* bytes, size_t size, std::string* error);
+
+// Renames from to path, or removes from. 0, or 1 with error set.
+int moveIntoPlace(const std::string& from, const std::string& path, std::string* error);
+
+// writeFileBytes into path + ".partial", then moveIntoPlace: a failed or interrupted
+// write never leaves a half file at path.
+int writeOutputFile(const std::string& path, const unsigned char* bytes, size_t size, std::string* error);

@@ -1,0 +1,142 @@
+// jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]
+//                [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]
+// Packs the manifest and writes a copy of the prebuilt setup program with the payload
+// as resource OSP 101: no compiler or resource compiler is needed.
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+#include "payload/pack_manifest.h"
+#include "payload/payload_reader.h"
+#include "tools/file_bytes.h"
+#include "tools/jov_commands.h"
+#include "tools/pe/icon_group.h"
+#include "tools/pe/setup_payload.h"
+#include "tools/progress_line.h"
+#include "tools/setup_signature.h"
+
+namespace {
+
+const char setupProgramName[] = "generic_setup.exe";
+const char uninstallerName[] = "JOV_UI.EXE";
+enum { CONTROL_STAGE = 2 };  // the product scripts' control stage
+
+struct Options {
+    const char* manifest = nullptr;
+    const char* output = nullptr;
+    const char* icon = nullptr;
+    const char* program = nullptr;
+    SignRequest sign = {nullptr, nullptr, nullptr};
+};
+
+int parseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        const char** value = !strcmp(a, "-o")                     ? &o->output
+                             : !strcmp(a, "--icon")               ? &o->icon
+                             : !strcmp(a, "--program")            ? &o->program
+                             : !strcmp(a, "--sign")               ? &o->sign.keyFile
+                             : !strcmp(a, "--sign-password-file") ? &o->sign.passwordFile
+                             : !strcmp(a, "--timestamp")          ? &o->sign.timestampUrl
+                                                                  : nullptr;
+        if (value && i + 1 < argc && !*value) *value = argv[++i];
+        else if (!value && a[0] != '-' && !o->manifest) o->manifest = a;
+        else return 1;
+    }
+    int signingWithoutKey = !o->sign.keyFile && (o->sign.passwordFile || o->sign.timestampUrl);
+    return !o->manifest || !o->output || signingWithoutKey;
+}
+
+// The folder jov was started from: the prebuilt programs travel beside it.
+std::string toolFolder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = '\0';
+    char* slash = strrchr(path, '/');
+    return slash ? std::string(path, slash + 1) : std::string();
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A setup registers JOV_UI.EXE as the product's uninstaller: without one in the control
+// stage the product could not be removed, so the one beside the setup program is added.
+int addUninstaller(std::vector<PackEntry>* entries, const std::string& programFolder, std::string* error) {
+    for (const PackEntry& e : *entries)
+        if (e.stage == CONTROL_STAGE && !strcasecmp(e.name.c_str(), uninstallerName)) return 0;
+    PackEntry entry;
+    entry.stage = CONTROL_STAGE;
+    entry.name = uninstallerName;
+    entry.mayDeflate = 1;
+    std::string path = programFolder + uninstallerName;
+    if (readPackSource(path, &entry)) {
+        *error = "the manifest has no " + std::string(uninstallerName) + " in stage 2, and " + path +
+                 " cannot be read: " + strerror(errno);
+        return 1;
+    }
+    entries->push_back(std::move(entry));
+    printf("added %s (the project's uninstaller) to stage 2\n", path.c_str());
+    return 0;
+}
+
+int fail(const std::string& message) {
+    fprintf(stderr, "jov make-setup: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int runMakeSetup(int argc, char** argv) {
+    Options o;
+    if (parseOptions(argc, argv, &o)) return commandUsage("make-setup");
+    std::string programPath = o.program ? o.program : toolFolder() + setupProgramName;
+    std::string error;
+    std::vector<unsigned char> program, icon;
+    if (readFileBytes(programPath, &program, &error)) return fail(error + " (the setup program; see --program)");
+    PeImage image;
+    std::vector<PeResource> resources;
+    if (readPeImage(program.data(), program.size(), &image, &error) ||
+        readPeResources(image, &resources, &error))
+        return fail(programPath + ": " + error);
+    if (o.icon && readFileBytes(o.icon, &icon, &error)) return fail(error);
+    if (o.icon && replaceIconGroup(image, &resources, icon.data(), icon.size(), &error))
+        return fail(std::string(o.icon) + ": " + error);
+
+    std::vector<PackEntry> entries;
+    std::vector<unsigned char> archive;
+    if (loadManifest(o.manifest, &entries, &error) || addUninstaller(&entries, folderOf(programPath), &error))
+        return fail(error);
+    uint64_t total = 0;
+    for (const PackEntry& e : entries) total += e.content.size();
+    ProgressLine line;
+    startProgress(&line, "make-setup", total);
+    ProgressSink sink = {reportProgress, &line};
+    int packed = buildArchive(entries, &archive, &error, &sink);
+    endProgress(&line);
+    if (packed) return fail(error);
+    size_t payloadSize = archive.size();
+    putSetupPayload(&resources, std::move(archive));
+
+    std::vector<unsigned char> setup;
+    if (rewriteResources(image, resources, &setup, &error)) return fail(programPath + ": " + error);
+    std::string output = o.output;
+    if (!o.sign.keyFile) {
+        if (writeOutputFile(output, setup.data(), setup.size(), &error)) return fail(error);
+    } else {
+        // Signed last, over the final bytes; nothing is left at the output when it fails.
+        std::string unsignedCopy = output + ".unsigned.partial", signedCopy = output + ".partial";
+        if (writeFileBytes(unsignedCopy, setup.data(), setup.size(), &error)) return fail(error);
+        int signFailed = signProgram(unsignedCopy.c_str(), signedCopy.c_str(), o.sign, &error);
+        remove(unsignedCopy.c_str());
+        if (signFailed || moveIntoPlace(signedCopy, output, &error)) return fail(error);
+    }
+    printf("%s: %zu entries, payload %zu bytes, setup %zu bytes%s\n", o.output, entries.size(), payloadSize,
+           setup.size(), o.sign.keyFile ? ", signed" : "");
+    return 0;
+}

@@ -1,0 +1,19 @@
+// The payload archive inside a setup program: resource "OSP" 101.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <string>
+#include <vector>
+#include "tools/pe/pe_resources.h"
+
+enum { SETUP_PAYLOAD_ID = 101 };
+#define SETUP_PAYLOAD_TYPE "OSP"
+
+// Finds the payload in the program held in bytes: 0 with *at and *size set; 1 with
+// error set when it is not a PE image or has no payload resource.
+int findSetupPayload(const unsigned char* bytes, size_t size, size_t* at, uint32_t* payloadSize,
+                     std::string* error);
+
+// Puts payload into resources as "OSP" 101: in place of the one there, or as a new
+// resource in the language the program's other resources use.
+void putSetupPayload(std::vector<PeResource>* resources, std::vector<unsigned char> payload);
