@@ -1,0 +1,144 @@
+// The jov command line as release engineers meet it: help, versions, exit codes and
+// first lines; the progress line only on a terminal; list and extract reports.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct JovRun {
+    int status;
+    std::string out, err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct JovCommandLine : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/jov-command-line-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+        std::ofstream(dir + "/big.bin", std::ios::binary) << std::string(3 << 20, 'b');
+        std::ofstream(dir + "/small.txt") << "hello";
+        std::ofstream(dir + "/m.txt") << "property 0 ?Desc = Acme Notes\n"
+                                         "file 10 Data\\big.bin = big.bin\n"
+                                         "file 10 small.txt = small.txt\n"
+                                         "folder 20 Notes\n";
+    }
+    void TearDown() override { system(("rm -rf " + dir).c_str()); }
+
+    // Runs jov with arguments from dir, standard output and error apart.
+    JovRun jov(const std::string& arguments, const std::string& environment = "") {
+        std::string command = "cd " + dir + " && " + environment + " " + JOV_TOOL + " " + arguments +
+                              " >" + dir + "/out.txt 2>" + dir + "/err.txt </dev/null";
+        int status = system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, readAll(dir + "/out.txt"), readAll(dir + "/err.txt")};
+    }
+    // Runs jov under a pseudo-terminal (script): everything it wrote, together.
+    std::string onTerminal(const std::string& arguments) {
+        std::string command = "cd " + dir + " && JOV_PROGRESS_AFTER=0 script -qec '" + JOV_TOOL + " " + arguments +
+                              "' /dev/null >" + dir + "/tty.txt 2>&1 </dev/null";
+        EXPECT_EQ(0, system(command.c_str())) << arguments;
+        return readAll(dir + "/tty.txt");
+    }
+};
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
+    struct Case { const char* arguments; int status; const char* stream; const char* first; };
+    const Case cases[] = {
+        {"", 2, "err", "usage: jov COMMAND [ARGUMENTS]"},
+        {"--help", 0, "out", "usage: jov COMMAND [ARGUMENTS]"},
+        {"help", 0, "out", "usage: jov COMMAND [ARGUMENTS]"},
+        {"help pack", 0, "out", "usage: jov pack MANIFEST -o ARCHIVE"},
+        {"help make-setup", 0, "out", "usage: jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]"},
+        {"help nothing", 2, "err", "jov help: no command 'nothing'"},
+        {"pack --help", 0, "out", "usage: jov pack MANIFEST -o ARCHIVE"},
+        {"list --help", 0, "out", "usage: jov list ARCHIVE|SETUP.exe [--raw]"},
+        {"album make -h", 0, "out", "usage: jov album make OUT.jov [--title T] [--fade-in N] [--fade-out N] IN.mp3[=TITLE] ..."},
+        {"--version", 0, "out", "jov 1.4.0"},
+        {"unpack a.bin", 2, "err", "jov: unknown command 'unpack'"},
+        {"pack m.txt", 2, "err", "usage: jov pack MANIFEST -o ARCHIVE"},
+        {"list", 2, "err", "usage: jov list ARCHIVE|SETUP.exe [--raw]"},
+        {"verify a.bin b.bin", 2, "err", "usage: jov verify ARCHIVE|SETUP.exe [--ca-file CERTS.pem]"},
+        {"make-setup m.txt", 2, "err", "usage: jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]"},
+        {"make-setup m.txt -o s.exe --timestamp http://x", 2, "err", "usage: jov make-setup"},
+        {"list missing.bin", 1, "err", "jov list: cannot read missing.bin: No such file or directory"},
+        {"list .", 1, "err", "jov list: cannot read .: Is a directory"},
+        {"verify small.txt", 1, "err", "jov verify: small.txt: bad magic: not a payload archive"},
+        {"pack m.txt -o no/such/a.bin", 1, "err", "jov pack: cannot write no/such/a.bin.partial: No such file or directory"},
+        {"pack missing.txt -o a.bin", 1, "err", "jov pack: missing.txt: cannot read the manifest: No such file or directory"},
+        {"make-setup m.txt -o s.exe --program small.txt", 1, "err", "jov make-setup: small.txt: not a Windows executable (no MZ header)"},
+        {"make-setup m.txt -o s.exe --program none.exe", 1, "err", "jov make-setup: cannot read none.exe: No such file or directory (the setup program; see --program)"},
+        {"log missing.jsi", 1, "err", "jov log: missing.jsi: refused"},
+    };
+    for (const Case& c : cases) {
+        JovRun run = jov(c.arguments);
+        EXPECT_EQ(c.status, run.status) << c.arguments;
+        const std::string& text = std::string(c.stream) == "out" ? run.out : run.err;
+        EXPECT_EQ(0u, firstLine(text).find(c.first)) << c.arguments << "\n" << text;
+    }
+    // Every command's help has an example and the exit codes.
+    for (const char* command : {"pack", "list", "verify", "extract", "make-setup", "mp3", "album", "log"}) {
+        JovRun run = jov(std::string("help ") + command);
+        EXPECT_NE(std::string::npos, run.out.find("example:\n  jov ")) << command;
+        EXPECT_NE(std::string::npos, run.out.find("Exit codes: 0 done, 1 refused or failed, 2 wrong usage.")) << command;
+    }
+    EXPECT_NE(std::string::npos, jov("--version").out.find("setup program: JovSetup 1.4\n"));
+}
+
+TEST_F(JovCommandLine, ProgressOnlyOnATerminal) {
+    // Piped: no progress at all, even with the delay taken away.
+    JovRun piped = jov("pack m.txt -o a.bin", "JOV_PROGRESS_AFTER=0");
+    ASSERT_EQ(0, piped.status) << piped.err;
+    EXPECT_EQ("", piped.err);
+    EXPECT_EQ(0, jov("verify a.bin", "JOV_PROGRESS_AFTER=0").status);
+    EXPECT_EQ("", readAll(dir + "/err.txt"));
+
+    struct Case { const char* arguments; const char* line; };
+    const Case cases[] = {
+        {"pack m.txt -o b.bin", "\rpack: "},
+        {"verify b.bin", "\rverify: "},
+        {"extract b.bin out", "\rextract: "},
+    };
+    for (const Case& c : cases) {
+        std::string shown = onTerminal(c.arguments);
+        size_t at = shown.find(c.line);
+        ASSERT_NE(std::string::npos, at) << c.arguments << ": " << shown;
+        std::string line = shown.substr(at + 1, shown.find('\r', at + 1) - at - 1);
+        EXPECT_NE(std::string::npos, line.find(" MB")) << line;
+        EXPECT_NE(std::string::npos, line.find(" MB/s")) << line;
+    }
+}
+
+TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
+    ASSERT_EQ(0, jov("pack m.txt -o a.bin").status);
+    std::string shown = onTerminal("list a.bin");
+    EXPECT_EQ(0u, shown.find("   # stage kind         stored   unpacked crc      time (UTC)          name")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(" deflated    2.99 KB    3.00 MB ")) << shown;
+    std::string raw = onTerminal("list --raw a.bin");
+    EXPECT_EQ(0u, raw.find("   0     0 stored")) << raw;
+    EXPECT_NE(std::string::npos, raw.find("    3145728 ")) << raw;
+    // Piped output stays machine-readable without being asked.
+    EXPECT_EQ(0u, jov("list a.bin").out.find("   0     0 stored"));
+
+    JovRun extract = jov("extract a.bin out");
+    EXPECT_EQ(0, extract.status) << extract.err;
+    EXPECT_EQ("out: 2 files (3145733 bytes) and 1 folders written\n", extract.out);
+    JovRun quiet = jov("extract a.bin quiet --quiet");
+    EXPECT_EQ(0, quiet.status);
+    EXPECT_EQ("", quiet.out);
+    struct stat info;
+    EXPECT_EQ(0, stat((dir + "/quiet/Data/big.bin").c_str(), &info));
+}
+
+}  // namespace
