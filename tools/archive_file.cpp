@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <string>
 #include "tools/pe/setup_payload.h"
+#include "tools/progress_line.h"
 
 const char* archiveFaultText(int fault) {
     switch (fault) {
@@ -79,4 +80,16 @@ void closeArchiveFile(ArchiveFile* file) {
     if (file->bytes) munmap((void*)file->bytes, file->size);
     file->bytes = nullptr;
     file->size = 0;
+}
+
+int packEntries(const char* command, const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
+                std::string* error) {
+    uint64_t total = 0;
+    for (const PackEntry& e : entries) total += e.content.size();
+    ProgressLine line;
+    startProgress(&line, command, total);
+    ProgressSink sink = {reportProgress, &line};
+    int failed = buildArchive(entries, archive, error, &sink);
+    endProgress(&line);
+    return failed;
 }

@@ -3,7 +3,10 @@
 // payload resource (OSP 101).
 #pragma once
 #include <stddef.h>
+#include <string>
+#include <vector>
 #include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
 
 struct ArchiveFile {
     const unsigned char* bytes;  // the whole file; null for an empty file
@@ -20,3 +23,7 @@ int loadArchiveFile(const char* command, const char* path, ArchiveFile* file);
 void closeArchiveFile(ArchiveFile* file);
 // The text naming an ArchiveFault.
 const char* archiveFaultText(int fault);
+
+// buildArchive with a progress line for command on a terminal.
+int packEntries(const char* command, const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
+                std::string* error);

@@ -15,7 +15,7 @@
 #include "tools/jov_commands.h"
 #include "tools/pe/icon_group.h"
 #include "tools/pe/setup_payload.h"
-#include "tools/progress_line.h"
+#include "tools/archive_file.h"
 #include "tools/setup_signature.h"
 
 namespace {
@@ -112,14 +112,7 @@ int runMakeSetup(int argc, char** argv) {
     std::vector<unsigned char> archive;
     if (loadManifest(o.manifest, &entries, &error) || addUninstaller(&entries, folderOf(programPath), &error))
         return fail(error);
-    uint64_t total = 0;
-    for (const PackEntry& e : entries) total += e.content.size();
-    ProgressLine line;
-    startProgress(&line, "make-setup", total);
-    ProgressSink sink = {reportProgress, &line};
-    int packed = buildArchive(entries, &archive, &error, &sink);
-    endProgress(&line);
-    if (packed) return fail(error);
+    if (packEntries("make-setup", entries, &archive, &error)) return fail(error);
     size_t payloadSize = archive.size();
     putSetupPayload(&resources, std::move(archive));
 

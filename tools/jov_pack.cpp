@@ -5,7 +5,7 @@
 #include "payload/pack_manifest.h"
 #include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
-#include "tools/progress_line.h"
+#include "tools/archive_file.h"
 
 int runPack(int argc, char** argv) {
     const char* manifest = nullptr;
@@ -23,14 +23,7 @@ int runPack(int argc, char** argv) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
-    uint64_t total = 0;
-    for (const PackEntry& e : entries) total += e.content.size();
-    ProgressLine line;
-    startProgress(&line, "pack", total);
-    ProgressSink sink = {reportProgress, &line};
-    int failed = buildArchive(entries, &archive, &error, &sink);
-    endProgress(&line);
-    if (failed || writeOutputFile(output, archive.data(), archive.size(), &error)) {
+    if (packEntries("pack", entries, &archive, &error) || writeOutputFile(output, archive.data(), archive.size(), &error)) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
