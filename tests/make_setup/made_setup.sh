@@ -20,6 +20,8 @@ check "grep -q 'OSP' '$work/objdump.txt'"
 check "python3 '$(dirname "$0")/pe_fields.py' '$setup_exe' >'$work/fields.txt'"
 check "grep -qi \"CheckSum.*\$(sed -n 's/^checksum //p' '$work/fields.txt')\" '$work/objdump.txt'"
 check "grep -qx 'image size ok' '$work/fields.txt'"
+# It imports and is flagged as the program it was made from.
+check "python3 '$(dirname "$0")/../imports/check_imports.py' '$setup_exe' >/dev/null"
 
 # The project's reader finds the payload inside the program.
 check "'$jov' verify '$setup_exe' >/dev/null"
