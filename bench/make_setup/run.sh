@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What a release engineer waits for: jov make-setup of a 30 MB product (40 files, some
+# compressible, some not) against jov pack of the same manifest, so the difference is
+# what putting the payload into the setup program costs, and against makensis building
+# an installer of the same files at its best compression in the same run. Prints the
+# median times and the ratios. Goal: make-setup at most 1 s beyond the packing.
+#   bench/make_setup/run.sh [ROUNDS]   (uses $JOV_BUILD_ROOT/host/tools/jov and the
+#                                       generic_setup.exe beside it: build windows first)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+jov=${JOV:-${JOV_BUILD_ROOT:-$root/build}/host/tools/jov}
+rounds=${1:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work" <<'PY'
+import os, random, sys
+work = sys.argv[1]
+rng = random.Random(20071227)
+words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 9)))
+         for _ in range(3000)]
+os.makedirs(os.path.join(work, 'files'))
+with open(os.path.join(work, 'manifest.txt'), 'w') as manifest, \
+     open(os.path.join(work, 'files.nsh'), 'w') as nsis:
+    manifest.write('property 0 ?Desc = Bench Product\nproperty 0 ?MainEXE = file00.txt\n'
+                   'property 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n')
+    for i in range(40):
+        name = 'file%02d.%s' % (i, 'txt' if i % 5 < 3 else 'bin')
+        if i % 5 < 3:
+            size = rng.randint(300_000, 1_300_000)
+            parts, length = [], 0
+            while length < size:
+                w = rng.choice(words) + (' %d' % rng.randint(0, 999) if rng.random() < 0.1 else '') + ' '
+                parts.append(w); length += len(w)
+            data = ''.join(parts)[:size].encode()
+        else:
+            data = rng.randbytes(rng.randint(400_000, 1_200_000))
+        with open(os.path.join(work, 'files', name), 'wb') as f:
+            f.write(data)
+        manifest.write('file 10 %s = files/%s\n' % (name, name))
+        nsis.write('File "%s"\n' % os.path.join(work, 'files', name))
+PY
+cat >"$work/bench.nsi" <<NSI
+Name "Bench Product"
+OutFile "$work/nsis.exe"
+SetCompressor /SOLID zlib
+InstallDir "\$PROGRAMFILES\\Bench Product"
+RequestExecutionLevel admin
+Section
+SetOutPath "\$INSTDIR"
+!include "$work/files.nsh"
+SectionEnd
+NSI
+total=$(du -cb "$work"/files/* | tail -1 | cut -f1)
+echo "files: 40, $((total / 1048576)) MB"
+
+now() { date +%s%N; }
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+packs=() makes=() nsis=()
+"$jov" make-setup "$work/manifest.txt" -o "$work/setup.exe" >/dev/null  # warm the page cache
+for ((r = 0; r < rounds; r++)); do
+  t0=$(now); "$jov" pack "$work/manifest.txt" -o "$work/payload.bin" >/dev/null
+  t1=$(now); "$jov" make-setup "$work/manifest.txt" -o "$work/setup.exe" >/dev/null
+  t2=$(now); makensis -V1 "$work/bench.nsi" >/dev/null
+  t3=$(now)
+  packs+=($(((t1 - t0) / 1000000))) makes+=($(((t2 - t1) / 1000000))) nsis+=($(((t3 - t2) / 1000000)))
+done
+p=$(median "${packs[@]}") m=$(median "${makes[@]}") n=$(median "${nsis[@]}")
+echo "jov pack: ${p} ms, jov make-setup: ${m} ms, makensis (zlib, solid): ${n} ms; medians of $rounds rounds"
+echo "setup $(stat -c %s "$work/setup.exe") bytes (payload $(stat -c %s "$work/payload.bin")), NSIS $(stat -c %s "$work/nsis.exe") bytes"
+awk -v p="$p" -v m="$m" -v n="$n" 'BEGIN {
+  printf "make-setup beyond packing: %d ms (goal < 1000 ms); ratio make-setup/pack: %.3f; make-setup/makensis: %.3f\n",
+         m - p, m / p, m / n }'
