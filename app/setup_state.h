@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objidl.h>
 #include "install/install_log.h"
+#include "install/run_journal.h"
 #include "payload/payload_reader.h"
 
 enum { TEXT_CAPACITY = 256, SCRATCH_CAPACITY = 512, MAIN_PROGRAM_CAPACITY = 260 };
@@ -52,6 +53,7 @@ struct SetupState {
     // install and exit
     volatile int32_t abortRequested;
     InstallLog installLog;
+    RunJournal runJournal;  // what this run makes, for its rollback
     int32_t launchAtExit;
     char launchFile[TEXT_CAPACITY];
     char launchArgs[TEXT_CAPACITY];

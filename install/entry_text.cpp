@@ -12,3 +12,7 @@ int readEntryText(int32_t index, char (&text)[ENTRY_TEXT_CAPACITY]) {
     freeEntryData(data);
     return failed;
 }
+
+int32_t controlStageProperty(const char* name) {
+    return parseStageNumber(propertyText(payload, setup.controlStage, name));
+}

@@ -1,8 +1,10 @@
 #include "install/extract_entry.h"
 #include "install/contained_path.h"
 #include "install/engine_flags.h"
+#include "install/entry_text.h"
 #include "install/file_date.h"
-#include "install/file_replace.h"
+#include "install/file_write.h"
+#include "install/folder_links.h"
 #include "install/folder_path.h"
 #include "install/progress_bars.h"
 #include "install/newer_file_question.h"
@@ -48,7 +50,8 @@ struct DiskFile {
 
 static DiskFile probeFile(const char* path) {
     DiskFile disk = {false, 0, 0};
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Write sharing too: a file another program holds open for writing is still there.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return disk;
     disk.present = true;
@@ -59,12 +62,14 @@ static DiskFile probeFile(const char* path) {
     return disk;
 }
 
+// The target below its folder; refused when a folder link on the way would lead the
+// file elsewhere.
 static int targetPathOf(const char* targetFolder, const char* name,
                         char (&path)[ENGINE_PATH_CAPACITY]) {
     char base[ENGINE_PATH_CAPACITY];
     if (copyText(base, targetFolder ? targetFolder : setup.installFolder)) return 1;
     if (addBackslash(base)) return 1;
-    return joinContainedPath(path, base, name, nullptr);
+    return joinContainedPath(path, base, name, nullptr) || crossesFolderLink(path, strlen(base));
 }
 
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {
@@ -94,7 +99,7 @@ int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint3
             if (keep) {
                 if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
                 result = 0;
-            } else if (replaceFileContent(path, content.bytes, unpackedSize, entryTime) == 0) {
+            } else if (writeWholeFile(path, content.bytes, unpackedSize, entryTime) == 0) {
                 static const char* const details[] = {"o", "r", "u"};
                 const char* detail = disk.present && disk.time ? details[d + 1] : "c";
                 if (log) addRecord(&setup.installLog, "WF", path, detail);
@@ -123,9 +128,8 @@ static int createFolderStage() {
     removeBackslash(folder);
     if (createFolderPath(folder, 0)) return 1;
 
-    const char* stageText = propertyText(payload, setup.controlStage, "?MakeFolders");
-    if (!stageText) return 0;
-    int32_t stage = parseStageNumber(stageText);
+    int32_t stage = controlStageProperty("?MakeFolders");
+    if (stage == -1) return 0;
     int32_t count = countEntries(payload, stage);
     for (int32_t i = 0; i < count; i++) {
         const char* name = nullptr;
@@ -135,18 +139,16 @@ static int createFolderStage() {
         int32_t index = nthEntry(payload, stage, i);
         if (entryInfo(payload, index, &name, &size, &flags, &time) || !name ||
             joinContainedPath(folder, setup.installFolder, name, nullptr) ||
-            createFolderPath(folder, 0))
+            crossesFolderLink(folder, strlen(setup.installFolder)) || createFolderPath(folder, 0))
             return 1;
     }
     return 0;
 }
 
 int32_t runCopyStages() {
-    const char* firstText = propertyText(payload, setup.controlStage, "?CopyFirst");
-    const char* lastText = propertyText(payload, setup.controlStage, "?CopyLast");
-    if (!firstText || !lastText) return ANSWER_FAILED;
-    int32_t first = parseStageNumber(firstText);
-    int32_t last = parseStageNumber(lastText);
+    int32_t first = controlStageProperty("?CopyFirst");
+    int32_t last = controlStageProperty("?CopyLast");
+    if (first == -1 || last == -1) return ANSWER_FAILED;
     uint32_t total = requiredInstallSize(payload, setup.controlStage);
     if (createFolderStage()) return ANSWER_FAILED;
     if (setup.abortRequested) return ANSWER_ABORTED;

@@ -1,6 +1,9 @@
 #include "install/file_date.h"
 #include <stdio.h>
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 static const uint64_t SAME_TIME_SPAN = 600000000ull;  // 60 s in 100-ns units
 static const uint64_t UNITS_PER_SECOND = 10000000ull;
@@ -37,7 +40,14 @@ static void calendarFromFileTime(uint64_t t, CalendarTime* out) {
     out->second = inDay % 60;
 }
 
+// On Windows the clock and time zone of the system: the C runtime's localtime follows
+// a TZ variable instead when one is set.
 static void currentLocalTime(CalendarTime* out) {
+#ifdef _WIN32
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    *out = CalendarTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+#else
     time_t now = time(nullptr);
     const struct tm* local = localtime(&now);
     if (!local) {
@@ -50,6 +60,7 @@ static void currentLocalTime(CalendarTime* out) {
     out->hour = static_cast<unsigned>(local->tm_hour);
     out->minute = static_cast<unsigned>(local->tm_min);
     out->second = static_cast<unsigned>(local->tm_sec);
+#endif
 }
 
 void formatFileDate(uint64_t t, char (&text)[FILE_DATE_CAPACITY]) {

@@ -1,5 +1,6 @@
 #include "install/folder_path.h"
 #include "install/engine_flags.h"
+#include "install/run_journal.h"
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
 #include <string.h>
@@ -34,7 +35,7 @@ int createFolderPath(const char* path, uint32_t flags) {
             lastCreated = false;
             continue;
         }
-        if (!CreateDirectoryA(prefix, nullptr)) return refuse();
+        if (journalNote('D', prefix) || !CreateDirectoryA(prefix, nullptr)) return refuse();
         lastCreated = true;
         if (log) addRecord(&setup.installLog, "CD", prefix, "c");
     }

@@ -1,9 +1,11 @@
 #include "install/install_worker.h"
 #include "install/extract_entry.h"
+#include "install/entry_text.h"
 #include "install/file_date.h"
 #include "install/log_file.h"
 #include "install/progress_bars.h"
 #include "install/register_product.h"
+#include "install/run_journal.h"
 #include "install/shortcuts.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
@@ -57,8 +59,8 @@ static int copyFiles() {
 static int applySystemChanges() {
     int32_t answer = ProductScript(EVENT_SYSTEM_CHANGES, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
     if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
-    const char* stageText = propertyText(payload, setup.controlStage, "?MakeLinks");
-    uint32_t links = stageText ? static_cast<uint32_t>(countEntries(payload, parseStageNumber(stageText))) : 0;
+    int32_t linkStage = controlStageProperty("?MakeLinks");
+    uint32_t links = linkStage == -1 ? 0 : static_cast<uint32_t>(countEntries(payload, linkStage));
     int code = defaultStepCode(makeLinks(0, links + 4));
     return code != ExitDone ? code : defaultStepCode(registerProduct(links, links + 4));
 }
@@ -104,12 +106,17 @@ DWORD WINAPI InstallWorker(LPVOID) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         reportSetupError(SETUP_ERROR_TEXT, "Could not initialise COM!");
     } else {
-        if (createInstallLog(&setup.installLog, INSTALL_LOG_INITIAL_CAPACITY)) {
+        if (createInstallLog(&setup.installLog, INSTALL_LOG_INITIAL_CAPACITY) || startRunJournal()) {
             reportSetupError(SETUP_ERROR_TEXT, "Could not allocate install log!");
         } else {
             code = install();
-            discardInstallLog(&setup.installLog);
+            // A failed or aborted run leaves the machine as it found it.
+            if (code == ExitDone)
+                commitRun();
+            else
+                rollbackRun();
         }
+        discardInstallLog(&setup.installLog);
         CoUninitialize();
     }
     setup.exitCode = code;

@@ -1,5 +1,5 @@
 #include "install/log_file.h"
-#include "install/file_replace.h"
+#include "install/file_write.h"
 #include "app/setup_state.h"
 
 int writeLogFile(const char* path) {
@@ -8,7 +8,7 @@ int writeLogFile(const char* path) {
     if (!log.text || !path || !path[0]) return 1;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(log.text);
     scrambleLogBytes(bytes, log.length);
-    int failed = replaceFileContent(path, bytes, log.length, 0);
+    int failed = writeWholeFile(path, bytes, log.length, 0);
     unscrambleLogBytes(bytes, log.length);
     return failed;
 }

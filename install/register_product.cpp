@@ -110,11 +110,12 @@ static int placeUninstaller(const char* windows) {
 int32_t registerProduct(uint32_t base, uint32_t total) {
     char windows[TEXT_CAPACITY];
     if (windowsFolder(windows)) return ANSWER_FAILED;
+    // The uninstall entry only once the uninstaller it names is in place.
     for (uint32_t step = 0; step < 4; step++) {
         int failed = step == 0   ? registerProductKey()
                      : step == 1 ? registerAppPath()
-                     : step == 2 ? registerUninstallEntry(windows)
-                                 : placeUninstaller(windows);
+                     : step == 2 ? placeUninstaller(windows)
+                                 : registerUninstallEntry(windows);
         if (failed) return ANSWER_FAILED;
         setProgress(-1, 0, -1, 0, static_cast<int32_t>(base + step + 1), total);
     }

@@ -1,5 +1,6 @@
 #include "install/registry_paths.h"
 #include "install/engine_flags.h"
+#include "install/run_journal.h"
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
 #include <string.h>
@@ -8,9 +9,18 @@ static bool hasValue(HKEY key, const char* name) {
     return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-static LONG setString(HKEY key, const char* name, const char* value) {
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                          static_cast<DWORD>(strlen(value) + 1));
+// Sets a value of key (named by keyPath) after the journal has its old data.
+static LONG setData(HKEY key, const char* keyPath, const char* name, DWORD type, const void* data,
+                    uint32_t size) {
+    if (journalValueBefore(key, keyPath, name)) return ERROR_WRITE_FAULT;
+    return RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+}
+
+static bool keyExists(HKEY parent, const char* subKey) {
+    HKEY key;
+    if (RegOpenKeyExA(parent, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
 }
 
 static void closeKey(HKEY key, HKEY root) {
@@ -36,9 +46,12 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
         if (n) {
             memcpy(component, path + start, n);
             component[n] = '\0';
+            memcpy(level, path, end);
+            level[end] = '\0';
             HKEY next;
             DWORD disposition = 0;
-            if (RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE,
+            if ((!keyExists(key, component) && journalNote('K', level)) ||
+                RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
                                 &next, &disposition) != ERROR_SUCCESS) {
                 closeKey(key, root);
@@ -47,11 +60,7 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
             closeKey(key, root);
             key = next;
             lastCreated = disposition == REG_CREATED_NEW_KEY;
-            if (lastCreated && log) {
-                memcpy(level, path, end);
-                level[end] = '\0';
-                addRecord(&setup.installLog, "CK", level, "c");
-            }
+            if (lastCreated && log) addRecord(&setup.installLog, "CK", level, "c");
         }
         start = end + 1;
     }
@@ -63,7 +72,8 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
         bool existed = hasValue(key, nullptr);
         if (existed && (flags & KeepExisting)) {
             if (log) addRecord(&setup.installLog, "FEU", path, nullptr);
-        } else if (setString(key, nullptr, defaultValue) != ERROR_SUCCESS) {
+        } else if (setData(key, path, nullptr, REG_SZ, defaultValue, static_cast<uint32_t>(strlen(defaultValue) + 1)) !=
+                   ERROR_SUCCESS) {
             failed = 1;
         } else if (log) {
             addRecord(&setup.installLog, "WU", path, existed ? "o" : "c");
@@ -73,10 +83,10 @@ int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
     return failed;
 }
 
-// The common part of the named values: creates the key path, then writes the value
-// with its type unless KeepExisting keeps one that exists; logs "WV" or "FEV".
-static int setNamedValue(const char* valuePath, DWORD type, const BYTE* data, DWORD size, uint32_t flags) {
-    if (!valuePath || strlen(valuePath) >= TEXT_CAPACITY) return 1;
+// Every named value: creates the key path, then writes the value with its type unless
+// KeepExisting keeps one that exists; logs "WV" or "FEV".
+int setKeyData(const char* valuePath, uint32_t type, const void* data, uint32_t size, uint32_t flags) {
+    if (!valuePath || !data || strlen(valuePath) >= TEXT_CAPACITY) return 1;
     const char* slash = strrchr(valuePath, '\\');
     if (!slash) return 1;
     char keyPath[TEXT_CAPACITY];
@@ -97,7 +107,7 @@ static int setNamedValue(const char* valuePath, DWORD type, const BYTE* data, DW
         if (log) addRecord(&setup.installLog, "FEV", valuePath, nullptr);
         return 0;
     }
-    LONG result = RegSetValueExA(key, name, 0, type, data, size);
+    LONG result = setData(key, keyPath, name, type, data, size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) return 1;
     if (log) addRecord(&setup.installLog, "WV", valuePath, existed ? "o" : "c");
@@ -106,11 +116,10 @@ static int setNamedValue(const char* valuePath, DWORD type, const BYTE* data, DW
 
 int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {
     if (!value || strlen(value) >= TEXT_CAPACITY) return 1;
-    return setNamedValue(valuePath, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                         static_cast<DWORD>(strlen(value) + 1), flags);
+    return setKeyData(valuePath, REG_SZ, value, static_cast<uint32_t>(strlen(value) + 1), flags);
 }
 
 int setKeyNumber(const char* valuePath, uint32_t value, uint32_t flags) {
     DWORD number = value;
-    return setNamedValue(valuePath, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number, flags);
+    return setKeyData(valuePath, REG_DWORD, &number, sizeof number, flags);
 }

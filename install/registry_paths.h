@@ -1,5 +1,6 @@
-// Registry keys, string and number values named by text paths with a five-character root
-// prefix ("HKLM\Software\..."), recorded in the install log.
+// Registry keys and values named by text paths with a five-character root prefix
+// ("HKLM\Software\..."), recorded in the install log and, before they are made, in
+// the run journal.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -16,3 +17,7 @@ int setKeyValue(const char* valuePath, const char* value, uint32_t flags);
 
 // The same for a number value (REG_DWORD).
 int setKeyNumber(const char* valuePath, uint32_t value, uint32_t flags);
+
+// The same for a value of any type: size bytes of data (a string with its NUL, or
+// none at all for an empty one stored with length 0).
+int setKeyData(const char* valuePath, uint32_t type, const void* data, uint32_t size, uint32_t flags);

@@ -1,6 +1,7 @@
 #include "install/shortcuts.h"
 #include "install/contained_path.h"
 #include "install/engine_flags.h"
+#include "install/file_write.h"
 #include "install/folder_path.h"
 #include "install/progress_bars.h"
 #include "install/entry_text.h"
@@ -22,8 +23,11 @@ static int saveLink(IShellLinkA* link, const char* shortcutPath, const char* tar
         return 1;
     IPersistFile* file = nullptr;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) return 1;
-    SetFileAttributesA(shortcutPath, FILE_ATTRIBUTE_NORMAL);
-    HRESULT saved = file->Save(widePath, TRUE);
+    HRESULT saved = E_FAIL;
+    if (prepareOverwrite(shortcutPath) == 0) {
+        SetFileAttributesA(shortcutPath, FILE_ATTRIBUTE_NORMAL);
+        saved = file->Save(widePath, TRUE);
+    }
     file->Release();
     return FAILED(saved) ? 1 : 0;
 }
@@ -71,9 +75,8 @@ int makeLinkFromEntry(int32_t index) {
 }
 
 int32_t makeLinks(uint32_t base, uint32_t total) {
-    const char* stageText = propertyText(payload, setup.controlStage, "?MakeLinks");
-    if (!stageText) return ANSWER_DONE;
-    int32_t stage = parseStageNumber(stageText);
+    int32_t stage = controlStageProperty("?MakeLinks");
+    if (stage == -1) return ANSWER_DONE;
     int32_t count = countEntries(payload, stage);
     for (int32_t i = 0; i < count; i++) {
         if (makeLinkFromEntry(nthEntry(payload, stage, i))) return ANSWER_FAILED;

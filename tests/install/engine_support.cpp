@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include "app/page_protocol.h"
@@ -163,6 +164,31 @@ std::vector<std::string> folderNames(const std::string& folder) {
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return names;
+}
+
+static void snapshotInto(const std::string& folder, std::vector<std::string>& lines) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            lines.push_back(path + "\\");
+            snapshotInto(path + "\\", lines);
+        } else {
+            lines.push_back(path + " " + std::to_string(fileWriteTime(path)) + " " + readFileText(path));
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+std::vector<std::string> treeSnapshot(const std::string& folder) {
+    std::vector<std::string> lines;
+    snapshotInto(folder, lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 RegValue readRegValue(HKEY root, const std::string& key, const char* name) {

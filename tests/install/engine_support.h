@@ -38,6 +38,9 @@ void writeFileText(const std::string& path, const std::string& text, uint64_t ti
 uint64_t fileWriteTime(const std::string& path);
 // Files in folder (not recursive), names only.
 std::vector<std::string> folderNames(const std::string& folder);
+// Everything below folder, recursively: one line per folder, and per file with its
+// write time and content, in a stable order. Two equal snapshots mean nothing changed.
+std::vector<std::string> treeSnapshot(const std::string& folder);
 
 enum : uint64_t { SECONDS = 10000000ull };
 

@@ -8,6 +8,7 @@
 #include "payload/run_account.h"
 #include "payload/setup_error.h"
 #include "common/exit_codes.h"
+#include "install/journal_records.h"
 
 namespace {
 
@@ -114,16 +115,14 @@ TEST_F(Worker, CorruptArchiveStopsBeforeAnyFile) {
     EXPECT_FALSE(fileExists(setup.installFolder));
 }
 
-TEST_F(Worker, AbortTakesEffectAfterTheFoldersAndWritesNoLog) {
+TEST_F(Worker, AbortBeforeTheFirstFileTakesTheFoldersBackAndWritesNoLog) {
     setup.abortRequested = 1;
     DialogAnswerer answerer;
     MSG msg = run();
     EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
     EXPECT_EQ(ExitCancelled, setup.exitCode);
     EXPECT_TRUE(answerer.boxTexts().empty());
-    EXPECT_TRUE(fileExists(std::string(setup.installFolder) + "Skins\\Dark"));
-    EXPECT_FALSE(fileExists(std::string(setup.installFolder) + "readme.txt"));
-    EXPECT_FALSE(fileExists(setup.installLogPath));
+    EXPECT_FALSE(fileExists(setup.installFolder));
 }
 
 TEST_F(Worker, ScriptFailureAndLogFailureShowTheGenericError) {
@@ -209,6 +208,141 @@ TEST_F(Worker, ProductSystemChangesRegisterTypesAndSeenDemo) {
     EXPECT_EQ(ANSWER_ABORTED, productSystemChanges(&setup.abortRequested));
     discardInstallLog(&setup.installLog);
     CoUninitialize();
+}
+
+const uint64_t YEAR_2019 = 131900000000000000ull;
+
+// What a run may change, taken before and after it.
+struct MachineState {
+    std::vector<std::string> files;
+    std::vector<bool> keys;
+    std::string uninstaller;
+    bool operator==(const MachineState& o) const {
+        return files == o.files && keys == o.keys && uninstaller == o.uninstaller;
+    }
+};
+
+MachineState machineState(const std::string& folder) {
+    MachineState state{treeSnapshot(folder), {}, readFileText("C:\\windows\\JOV_UI.EXE")};
+    for (const char* key : {"Software\\Jov Worker Company", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Jov Worker Product",
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovMain.exe"})
+        state.keys.push_back(regKeyExists(HKEY_LOCAL_MACHINE, key));
+    return state;
+}
+
+void PrintTo(const MachineState& state, std::ostream* out) {
+    for (const std::string& line : state.files) *out << "\n  " << line.substr(0, 120);
+    for (bool key : state.keys) *out << "\n  key " << key;
+}
+
+// A file of the run that is held open by another program without any sharing.
+struct HeldFile {
+    HANDLE handle;
+    explicit HeldFile(const std::string& path, DWORD share = 0) {
+        handle = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    ~HeldFile() { CloseHandle(handle); }
+};
+
+TEST_F(Worker, FailureAnywhereLeavesTheMachineAsItWas) {
+    std::string product = setup.installFolder;
+    const struct {
+        const char* name;
+        const char* held;  // a file that cannot be replaced
+        bool groupBlocked;  // a file where the shortcut group's folder must go
+    } cases[] = {
+        {"a file of the second stage", "Data\\stage11.txt", false},
+        {"a shortcut folder", nullptr, true},
+        {"the uninstaller", "C:\\windows\\JOV_UI.EXE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetEngine(folder);
+        discardInstallLog(&setup.installLog);
+        setup.mainWindow = main;
+        setup.pageWindow = page;
+        // An earlier version of one file, which must come back, and the held file.
+        CreateDirectoryA(setup.installFolder, nullptr);
+        CreateDirectoryA((product + "Data").c_str(), nullptr);
+        writeFileText(product + "readme.txt", "the earlier read-me", YEAR_2019);
+        std::string held = c.held && c.held[1] == ':' ? c.held : c.held ? product + c.held : "";
+        if (!held.empty()) writeFileText(held, "held by another program", YEAR_2019);
+        if (c.groupBlocked) {
+            CreateDirectoryA(setup.groupFolder, nullptr);
+            writeFileText(std::string(setup.groupFolder) + "Jov Player", "in the way", 0);
+        }
+        MachineState before = machineState(folder);
+        DialogAnswerer answerer;
+        MSG msg;
+        {
+            HeldFile lock(held.empty() ? product + "none" : held);
+            msg = run();
+        }
+        EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
+        EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_FILE_IO, nullptr)}, answerer.boxTexts());
+        EXPECT_EQ(before, machineState(folder));
+        if (!held.empty() && held[0] == 'C' && held.find("windows") != std::string::npos) DeleteFileA(held.c_str());
+        scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+}
+
+TEST_F(Worker, FileHeldWithReadAndWriteSharingIsWrittenInPlace) {
+    std::string path = std::string(setup.installFolder) + "readme.txt";
+    CreateDirectoryA(setup.installFolder, nullptr);
+    writeFileText(path, "the earlier read-me", YEAR_2019);
+    DialogAnswerer answerer;
+    MSG msg;
+    {
+        HeldFile lock(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_NE(INVALID_HANDLE_VALUE, lock.handle);
+        ASSERT_FALSE(MoveFileA(path.c_str(), (path + ".moved").c_str()));  // what the rename meets
+        msg = run();
+    }
+    EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), msg.message);
+    EXPECT_EQ(readFileText(std::string("Z:") + JOV_FIXTURE_SOURCE_DIR + "\\files\\readme.txt"), readFileText(path));
+    EXPECT_EQ(entryTime(entryIndex(10, "readme.txt")), fileWriteTime(path));
+    // Neither the temporary file, nor the old content set aside, nor the journal stays.
+    std::vector<std::string> names = folderNames(setup.installFolder);
+    for (const std::string& name : names) EXPECT_EQ(std::string::npos, name.find('~')) << name;
+    EXPECT_EQ(0, std::count(names.begin(), names.end(), std::string(RUN_JOURNAL_NAME)));
+}
+
+TEST_F(Worker, JournalOfAKilledRunIsUndoneBeforeTheNextRun) {
+    std::string product = setup.installFolder;
+    std::string outside = folder + "outside.txt";
+    CreateDirectoryA(setup.installFolder, nullptr);
+    CreateDirectoryA((product + "Left").c_str(), nullptr);
+    writeFileText(product + "Left\\big.bin", "the first 48 MB", 0);
+    writeFileText(product + "readme.txt.~j0", "half a temporary file", 0);
+    writeFileText(product + "keep.txt.~k0", "kept aside", YEAR_2019);  // its target was gone
+    writeFileText(product + "swap.txt", "new content", 0);
+    writeFileText(product + "swap.txt.~k3", "old content", YEAR_2019);  // aside, then replaced
+    writeFileText(outside, "not below the journal's folder", 0);
+    const std::string key = "Software\\Jov Worker Company\\Left";
+    HKEY created;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr);
+    RegSetValueExA(created, "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    RegCloseKey(created);
+    std::string journal = "D\t" + product + "Left\r\n" "F\t" + product + "Left\\big.bin\r\n" "T\t" + product +
+                          "readme.txt.~j0\r\n" "A\t" + product + "keep.txt\t" + product + "keep.txt.~k0\r\n" "A\t" +
+                          product + "swap.txt\t" + product + "swap.txt.~k3\r\n" "W\t" + product + "swap.txt\r\n" "F\t" +
+                          outside + "\r\n" "K\tHKLM\\Software\\Jov Worker Company\r\n" "K\tHKLM\\" + key +
+                          "\r\n" "V\tHKLM\\" + key + "\tValue\t-\r\n" "F\t" + product + "cut";
+    writeFileText(product + RUN_JOURNAL_NAME, journal, 0);
+    writeFileText(product + "cut", "named on a line the kill cut short", 0);
+
+    eventAnswer = ANSWER_DONE;  // the run itself then makes only its log
+    EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), run().message);
+    std::vector<std::string> expected = {product + "JovMain.jsi", product + "cut", product + "keep.txt",
+                                         product + "swap.txt"};
+    std::vector<std::string> found;
+    for (const std::string& line : treeSnapshot(product)) found.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(expected, found);
+    EXPECT_EQ("kept aside", readFileText(product + "keep.txt"));
+    EXPECT_EQ("old content", readFileText(product + "swap.txt"));
+    EXPECT_EQ(YEAR_2019, fileWriteTime(product + "swap.txt"));
+    EXPECT_TRUE(fileExists(outside));
+    EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, "Software\\Jov Worker Company"));
 }
 
 }  // namespace

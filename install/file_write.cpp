@@ -1,0 +1,123 @@
+#include "install/file_write.h"
+#include "install/journal_undo.h"
+#include "install/run_journal.h"
+#include "common/fixed_text.h"
+
+namespace {
+
+bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool isFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// path + ".~" + letter + digit, the first such name that is free. At most 259
+// characters for a path of 255.
+int freeNameBeside(const char* path, char letter, char (&name)[MAX_PATH]) {
+    for (char digit = '0'; digit <= '9'; digit++) {
+        char suffix[] = {'.', '~', letter, digit, '\0'};
+        if (copyText(name, path) || appendText(name, suffix)) return 1;
+        if (!exists(name)) return 0;
+    }
+    return 1;
+}
+
+// A temporary file beside path, named in the journal before it is made.
+HANDLE createTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
+    if (freeNameBeside(path, 'j', temporary) || journalNote('T', temporary)) return INVALID_HANDLE_VALUE;
+    return CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+bool refusedBySharing(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+
+// Keeps the old content of path in a file beside it. moved: it was renamed (path is
+// gone), else it was copied because another program holds path open.
+int setAside(const char* path, bool* moved, char (&aside)[MAX_PATH]) {
+    if (freeNameBeside(path, 'k', aside) || journalNote('A', path, aside)) return 1;
+    *moved = MoveFileA(path, aside) != 0;
+    if (!*moved && (!refusedBySharing(GetLastError()) || !CopyFileA(path, aside, TRUE))) return 1;
+    return journalNote('W', path);
+}
+
+void setTimes(HANDLE file, uint64_t fileTime) {
+    FILETIME t;
+    t.dwLowDateTime = static_cast<DWORD>(fileTime);
+    t.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    SetFileTime(file, &t, &t, &t);
+}
+
+// Puts the old content back after the new one could not be placed.
+void putBack(const char* aside, const char* target, bool moved) {
+    if (moved)
+        MoveFileA(aside, target);
+    else if (copyContentInPlace(aside, target, 0) == 0)
+        DeleteFileA(aside);
+}
+
+}  // namespace
+
+int openFileWrite(FileWrite* w, const char* path) {
+    w->file = INVALID_HANDLE_VALUE;
+    w->temporary[0] = '\0';
+    if (copyText(w->target, path) || isFolder(path)) return 1;
+    w->replacing = exists(path);
+    if (w->replacing) {
+        w->file = createTemporaryBeside(path, w->temporary);
+    } else if (journalNote('F', path) == 0) {
+        w->file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    }
+    return w->file == INVALID_HANDLE_VALUE;
+}
+
+int writeFilePiece(FileWrite* w, const void* data, uint32_t size) {
+    DWORD written = 0;
+    return size && (!WriteFile(w->file, data, size, &written, nullptr) || written != size);
+}
+
+void discardFileWrite(FileWrite* w) {
+    if (w->file != INVALID_HANDLE_VALUE) CloseHandle(w->file);
+    w->file = INVALID_HANDLE_VALUE;
+    DeleteFileA(w->replacing ? w->temporary : w->target);
+}
+
+int finishFileWrite(FileWrite* w, uint64_t fileTime) {
+    if (fileTime) setTimes(w->file, fileTime);
+    BOOL closed = CloseHandle(w->file);
+    w->file = INVALID_HANDLE_VALUE;
+    if (!closed) {
+        discardFileWrite(w);
+        return 1;
+    }
+    if (!w->replacing) return 0;
+    bool moved = false;
+    char aside[MAX_PATH];
+    int failed = setAside(w->target, &moved, aside);
+    if (!failed) {
+        failed = moved ? !MoveFileA(w->temporary, w->target)
+                       : copyContentInPlace(w->temporary, w->target, fileTime);
+        if (failed) putBack(aside, w->target, moved);
+    }
+    DeleteFileA(w->temporary);
+    return failed;
+}
+
+int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t fileTime) {
+    FileWrite w;
+    if (openFileWrite(&w, path)) return 1;
+    if (writeFilePiece(&w, data, size)) {
+        discardFileWrite(&w);
+        return 1;
+    }
+    return finishFileWrite(&w, fileTime);
+}
+
+int prepareOverwrite(const char* path) {
+    if (isFolder(path)) return 1;
+    if (!exists(path)) return journalNote('F', path);
+    bool moved = false;
+    char aside[MAX_PATH];
+    return setAside(path, &moved, aside);
+}

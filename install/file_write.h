@@ -1,0 +1,35 @@
+// Writing one file of the installation so that a failed or killed run can put the disk
+// back. A file that does not exist is written straight into place once the run journal
+// names it. An existing file gets its new content in a temporary file beside it; when
+// that is complete, the old file is renamed aside (same volume, no space needed) and
+// the new one moved into its place. Where sharing refuses the rename but the file
+// opens for writing, the old content is copied aside and the new one written into the
+// file in place. Set-aside files are dropped when the run succeeds (commitRun) or put
+// back when it fails (rollbackRun).
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+struct FileWrite {
+    HANDLE file;              // the target (new file) or the temporary file
+    bool replacing;           // the target existed
+    char target[MAX_PATH];
+    char temporary[MAX_PATH];
+};
+
+// Opens the destination path for writing. 0, or 1 (nothing is left behind).
+int openFileWrite(FileWrite* w, const char* path);
+// Appends size bytes. 0 or 1.
+int writeFilePiece(FileWrite* w, const void* data, uint32_t size);
+// Gives the file fileTime (all three times) when not 0 and puts it in place. 0, or 1
+// after which the target is as it was before openFileWrite.
+int finishFileWrite(FileWrite* w, uint64_t fileTime);
+// Gives up: the partial file goes, the target is as it was.
+void discardFileWrite(FileWrite* w);
+
+// The four steps for content that is in memory.
+int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t fileTime);
+
+// Before a file at path is written by someone else (a shortcut saved by the shell):
+// a new file is named in the journal, an existing one is set aside. 0 or 1.
+int prepareOverwrite(const char* path);

@@ -1,0 +1,59 @@
+// The run journal's text: one line per thing an installation run is about to make,
+// written before it is made, so that a run that was killed can be undone by the
+// next one. Free of Windows: the setup and the uninstaller write and read it, the
+// host tests check it.
+//
+// A line is a letter, then its fields, each after a TAB, then CR LF:
+//   D folder            a folder is about to be created
+//   F file              a file that did not exist is about to be written in place
+//   T file              a temporary file is about to be created
+//   A target aside      target is about to be renamed (or copied) to aside
+//   W target            target's old content is safe in its aside copy; the target
+//                       is about to receive its new content
+//   K key               a registry key ("HKLM\...") is about to be created
+//   V key name old      a value of key is about to be set; old is "-" when it did
+//                       not exist, else its type in decimal, ":" and its bytes in hex
+// A last line without its CR LF was cut short by the kill: what it names was not
+// made, and the line is ignored.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+enum {
+    JOURNAL_PATH_CAPACITY = 256,
+    JOURNAL_OLD_DATA_LIMIT = 2048,   // bytes of an overwritten value the journal keeps
+    JOURNAL_OLD_CAPACITY = 16 + 2 * JOURNAL_OLD_DATA_LIMIT,
+    JOURNAL_LINE_CAPACITY = 3 * JOURNAL_PATH_CAPACITY + JOURNAL_OLD_CAPACITY + 8,
+};
+
+// The journal's file name inside the installation folder.
+extern const char RUN_JOURNAL_NAME[];
+
+struct JournalRecord {
+    char kind;                              // 'D', 'F', 'T', 'A', 'W', 'K' or 'V'
+    char first[JOURNAL_PATH_CAPACITY];      // the path, key or target
+    char second[JOURNAL_PATH_CAPACITY];     // A: the aside file; V: the value name
+    char old[JOURNAL_OLD_CAPACITY];         // V: the old value as described above
+};
+
+// The line of a record into line (with CR LF). 0, or 1 when a field holds a control
+// character or the kind is unknown, leaving line empty.
+int formatJournalLine(char (&line)[JOURNAL_LINE_CAPACITY], char kind, const char* first,
+                      const char* second, const char* old);
+
+// The text "-" or "type:hex" of an old value; 1 when size exceeds JOURNAL_OLD_DATA_LIMIT.
+int formatOldValue(char (&old)[JOURNAL_OLD_CAPACITY], bool existed, uint32_t type,
+                   const unsigned char* data, uint32_t size);
+// Back from that text: existed, type and the bytes (data holds JOURNAL_OLD_DATA_LIMIT).
+// 0, or 1 when the text is malformed.
+int parseOldValue(const char* old, bool* existed, uint32_t* type, unsigned char* data, uint32_t* size);
+
+struct JournalRecords {
+    JournalRecord* records;
+    uint32_t count;
+};
+
+// Every complete, well-formed line of text in order. Lines that are not records are
+// skipped (they name nothing that can be undone). 0, or 1 when memory ran out.
+int parseJournalText(const char* text, size_t length, JournalRecords* out);
+void freeJournalRecords(JournalRecords* records);

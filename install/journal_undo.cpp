@@ -1,0 +1,153 @@
+#include "install/journal_undo.h"
+#include "install/registry_root_key.h"
+#include "uninstall/path_rules.h"
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+void deleteFile(const char* path) {
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path);
+}
+
+bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Puts the old content kept in aside back at target. changed: the target has
+// received (or was about to receive) new content.
+void restoreAside(const char* target, const char* aside, bool changed) {
+    if (!exists(aside)) return;
+    if (!exists(target)) {
+        MoveFileA(aside, target);
+        return;
+    }
+    if (!changed) {  // a copy that may be incomplete; the target is still the old file
+        deleteFile(aside);
+        return;
+    }
+    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+    if (MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING)) return;
+    if (copyContentInPlace(aside, target, 0) == 0) deleteFile(aside);
+}
+
+bool targetChangedLater(const JournalRecords& records, uint32_t index) {
+    for (uint32_t i = index + 1; i < records.count; i++)
+        if (records.records[i].kind == 'W' && sameText(records.records[i].first, records.records[index].first))
+            return true;
+    return false;
+}
+
+HKEY openKey(const char* keyPath, REGSAM rights) {
+    HKEY root = rootKeyFromPrefix(keyPath);
+    HKEY key = nullptr;
+    if (!root || RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, rights, &key) != ERROR_SUCCESS) return nullptr;
+    return key;
+}
+
+// Only a key that holds nothing goes: whatever else came into it stays with it.
+void removeEmptyKey(const char* keyPath) {
+    HKEY key = openKey(keyPath, KEY_QUERY_VALUE);
+    if (!key) return;
+    DWORD subkeys = 1, values = 1;
+    LONG queried = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                    nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (queried != ERROR_SUCCESS || subkeys || values) return;
+    const char* last = strrchr(keyPath, '\\');
+    if (!last || last - keyPath < ROOT_PREFIX_LENGTH) return;
+    char parentPath[JOURNAL_PATH_CAPACITY];
+    memcpy(parentPath, keyPath, last - keyPath);
+    parentPath[last - keyPath] = '\0';
+    HKEY parent = last - keyPath == ROOT_PREFIX_LENGTH - 1 ? rootKeyFromPrefix(keyPath)
+                                                           : openKey(parentPath, KEY_QUERY_VALUE);
+    if (!parent) return;
+    RegDeleteKeyA(parent, last + 1);
+    if (parent != rootKeyFromPrefix(keyPath)) RegCloseKey(parent);
+}
+
+void restoreValue(const JournalRecord& r) {
+    static unsigned char data[JOURNAL_OLD_DATA_LIMIT];
+    bool existed = false;
+    uint32_t type = 0, size = 0;
+    if (parseOldValue(r.old, &existed, &type, data, &size)) return;
+    HKEY key = openKey(r.first, KEY_SET_VALUE);
+    if (!key) return;
+    const char* name = r.second[0] ? r.second : nullptr;
+    if (existed)
+        RegSetValueExA(key, name, 0, type, data, size);
+    else
+        RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
+void undoRecord(const JournalRecords& records, uint32_t index) {
+    const JournalRecord& r = records.records[index];
+    switch (r.kind) {
+    case 'D': RemoveDirectoryA(r.first); break;
+    case 'F':
+    case 'T': deleteFile(r.first); break;
+    case 'A': restoreAside(r.first, r.second, targetChangedLater(records, index)); break;
+    case 'K': removeEmptyKey(r.first); break;
+    case 'V': restoreValue(r); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int copyContentInPlace(const char* source, const char* target, uint64_t fileTime) {
+    HANDLE from = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (from == INVALID_HANDLE_VALUE) return 1;
+    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+    HANDLE to = CreateFileA(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    int failed = to == INVALID_HANDLE_VALUE;
+    static char buffer[64 * 1024];
+    DWORD got = 0, put = 0;
+    while (!failed && ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got)
+        failed = !WriteFile(to, buffer, got, &put, nullptr) || put != got;
+    if (!failed) failed = !SetEndOfFile(to);
+    FILETIME times[3];
+    if (!failed && fileTime) {
+        times[0].dwLowDateTime = static_cast<DWORD>(fileTime);
+        times[0].dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+        times[1] = times[2] = times[0];
+    }
+    if (!failed && (fileTime || GetFileTime(from, &times[0], &times[1], &times[2])))
+        SetFileTime(to, &times[0], &times[1], &times[2]);
+    if (to != INVALID_HANDLE_VALUE && !CloseHandle(to)) failed = 1;
+    CloseHandle(from);
+    return failed;
+}
+
+void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust) {
+    for (uint32_t i = records.count; i-- > 0;)
+        if (!trust || journalRecordTrusted(records, i, *trust)) undoRecord(records, i);
+}
+
+int undoJournalFile(const char* path, const JournalTrust& trust) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    DWORD size = GetFileSize(file, nullptr);
+    // A journal names a few lines per installed file; one far beyond that is not ours.
+    enum { JOURNAL_FILE_LIMIT = 64 * 1024 * 1024 };
+    char* text = size != INVALID_FILE_SIZE && size <= JOURNAL_FILE_LIMIT ? static_cast<char*>(malloc(size + 1)) : nullptr;
+    DWORD got = 0;
+    bool read = text && ReadFile(file, text, size, &got, nullptr) && got == size;
+    CloseHandle(file);
+    JournalRecords records;
+    if (read && parseJournalText(text, size, &records) == 0) {
+        // The journal goes first, so that the folder holding it can go too.
+        deleteFile(path);
+        undoJournalRecords(records, &trust);
+        freeJournalRecords(&records);
+    }
+    free(text);
+    return 1;
+}
+
+void dropAsideCopies(const JournalRecords& records) {
+    for (uint32_t i = 0; i < records.count; i++)
+        if (records.records[i].kind == 'A') deleteFile(records.records[i].second);
+}

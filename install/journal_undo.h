@@ -1,0 +1,24 @@
+// Undoing what an installation run made, from its journal: in reverse order, files
+// and folders removed, set-aside files put back, keys removed when empty, values
+// deleted or given their old data back. Used by the setup (its own failed run, or a
+// run that was killed before it) and by the uninstaller (a killed run's leftovers).
+#pragma once
+#include "install/journal_records.h"
+#include "install/journal_trust.h"
+#include <stdint.h>
+
+// Undoes records; with trust null every record is the caller's own, else only the
+// records trust allows.
+void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust);
+
+// Reads the journal file at path, undoes it under trust and deletes it. 1 when a
+// journal was there, 0 when none was.
+int undoJournalFile(const char* path, const JournalTrust& trust);
+
+// After a successful run: the old contents set aside for a rollback are dropped.
+void dropAsideCopies(const JournalRecords& records);
+
+// Writes the content of source into target in place, for a target that another
+// program holds open with write sharing but not delete sharing; the times become
+// fileTime, or source's when it is 0. 0 or 1.
+int copyContentInPlace(const char* source, const char* target, uint64_t fileTime);

@@ -1,0 +1,131 @@
+#include "install/run_journal.h"
+#include "install/journal_undo.h"
+#include "app/setup_state.h"
+#include "common/fixed_text.h"
+#include <shlobj.h>
+#include <string.h>
+
+namespace {
+
+int journalPath(char (&path)[TEXT_CAPACITY]) {
+    return copyText(path, setup.installFolder) || appendText(path, RUN_JOURNAL_NAME);
+}
+
+void shellFolder(int csidl, char (&out)[JOURNAL_PATH_CAPACITY]) {
+    char path[MAX_PATH] = "";
+    if (!SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE) || copyText(out, path)) out[0] = '\0';
+}
+
+void trustOfSetup(JournalTrust* trust) {
+    *trust = JournalTrust{};
+    copyText(trust->journalFolder, setup.installFolder);
+    size_t n = strlen(trust->journalFolder);
+    if (n > 3 && trust->journalFolder[n - 1] == '\\') trust->journalFolder[n - 1] = '\0';
+    shellFolder(CSIDL_PROGRAMS, trust->programsFolders[0]);
+    shellFolder(CSIDL_COMMON_PROGRAMS, trust->programsFolders[1]);
+    shellFolder(CSIDL_DESKTOPDIRECTORY, trust->desktopFolders[0]);
+    shellFolder(CSIDL_COMMON_DESKTOPDIRECTORY, trust->desktopFolders[1]);
+    char windows[MAX_PATH];
+    UINT w = GetWindowsDirectoryA(windows, sizeof windows);
+    if (w && w < sizeof windows &&
+        (copyText(trust->uninstallerPath, windows) ||
+         (windows[w - 1] != '\\' && appendText(trust->uninstallerPath, "\\")) ||
+         appendText(trust->uninstallerPath, "JOV_UI.EXE")))
+        trust->uninstallerPath[0] = '\0';
+}
+
+bool writeAll(HANDLE file, const char* bytes, uint32_t size) {
+    DWORD put = 0;
+    return !size || (WriteFile(file, bytes, size, &put, nullptr) && put == size);
+}
+
+// The file opens once the installation folder exists; what was noted before (the
+// folder's own levels) is written then.
+int writePending(RunJournal& j) {
+    if (!j.file) {
+        char path[TEXT_CAPACITY];
+        DWORD attributes = GetFileAttributesA(setup.installFolder);
+        if (journalPath(path) || attributes == INVALID_FILE_ATTRIBUTES ||
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return 0;
+        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return 1;
+        j.file = file;
+    }
+    if (!writeAll(j.file, j.text.text + j.written, j.text.length - j.written)) return 1;
+    j.written = j.text.length;
+    return 0;
+}
+
+void closeAndDelete(RunJournal& j) {
+    if (j.file) {
+        CloseHandle(j.file);
+        char path[TEXT_CAPACITY];
+        if (!journalPath(path)) DeleteFileA(path);
+    }
+    j.file = nullptr;
+}
+
+void finish(RunJournal& j, bool succeeded) {
+    closeAndDelete(j);
+    JournalRecords records;
+    if (j.text.text && parseJournalText(j.text.text, j.text.length, &records) == 0) {
+        if (succeeded)
+            dropAsideCopies(records);
+        else
+            undoJournalRecords(records, nullptr);
+        freeJournalRecords(&records);
+    }
+    discardInstallLog(&j.text);
+    j.written = 0;
+}
+
+// Adds line to the text and the file; on failure neither keeps it, so that what was
+// never on disk is never undone as if it had been made.
+int addLine(RunJournal& j, const char* line) {
+    uint32_t before = j.text.length;
+    if (appendText(&j.text, line)) return 1;
+    if (writePending(j) == 0) return 0;
+    j.text.length = before;
+    j.text.text[before] = '\0';
+    return 1;
+}
+
+}  // namespace
+
+int startRunJournal() {
+    RunJournal& j = setup.runJournal;
+    j.file = nullptr;
+    j.written = 0;
+    char path[TEXT_CAPACITY];
+    if (!journalPath(path)) {
+        JournalTrust trust;
+        trustOfSetup(&trust);
+        undoJournalFile(path, trust);
+    }
+    return createInstallLog(&j.text, INSTALL_LOG_INITIAL_CAPACITY);
+}
+
+int journalNote(char kind, const char* first, const char* second) {
+    RunJournal& j = setup.runJournal;
+    if (!j.text.text) return 0;  // no run is journaled (a caller outside the worker)
+    static char line[JOURNAL_LINE_CAPACITY];
+    return formatJournalLine(line, kind, first, second, nullptr) || addLine(j, line);
+}
+
+int journalValueBefore(HKEY key, const char* keyPath, const char* name) {
+    RunJournal& j = setup.runJournal;
+    if (!j.text.text) return 0;
+    static unsigned char data[JOURNAL_OLD_DATA_LIMIT];
+    static char old[JOURNAL_OLD_CAPACITY];
+    static char line[JOURNAL_LINE_CAPACITY];
+    DWORD type = 0, size = sizeof data;
+    LONG queried = RegQueryValueExA(key, name && name[0] ? name : nullptr, nullptr, &type, data, &size);
+    if (queried != ERROR_SUCCESS && queried != ERROR_FILE_NOT_FOUND) return 1;
+    return formatOldValue(old, queried == ERROR_SUCCESS, type, data, size) ||
+           formatJournalLine(line, 'V', keyPath, name ? name : "", old) || addLine(j, line);
+}
+
+void rollbackRun() { finish(setup.runJournal, false); }
+void commitRun() { finish(setup.runJournal, true); }

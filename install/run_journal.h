@@ -1,0 +1,31 @@
+// The journal of one installation run: every folder, file, temporary file, set-aside
+// file, key and value is named in it before it is made, in memory for the rollback of
+// a failed or aborted run, and in a file in the installation folder (RUN_JOURNAL_NAME)
+// for a run that is killed: the next install or uninstall undoes what it names.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+#include "install/install_log.h"
+#include "install/journal_records.h"
+
+struct RunJournal {
+    InstallLog text;     // this run's lines
+    uint32_t written;    // bytes of text already in the file
+    HANDLE file;         // null until the installation folder exists
+};
+
+// Starts this run's journal, after undoing one that a killed run left in the
+// installation folder. 0, or 1 when memory ran out.
+int startRunJournal();
+
+// Names what is about to be made (journal_records.h gives the kinds). 0, or 1 when
+// it could not be recorded: the caller must then not make it.
+int journalNote(char kind, const char* first, const char* second = nullptr);
+// Names a value of key (open, with the right to query) about to be set, with its
+// present data. 0 or 1 as above.
+int journalValueBefore(HKEY key, const char* keyPath, const char* name);
+
+// The run failed or was aborted: everything it made is undone and the journal goes.
+void rollbackRun();
+// The run succeeded: the set-aside old files and the journal go.
+void commitRun();

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <string>
+#include "install/journal_records.h"
+#include "install/journal_trust.h"
+
+namespace {
+
+std::string line(char kind, const char* first, const char* second = "", const char* old = "") {
+    char text[JOURNAL_LINE_CAPACITY];
+    return formatJournalLine(text, kind, first, second, old) ? std::string("refused") : std::string(text);
+}
+
+JournalRecords parse(const std::string& text) {
+    JournalRecords records;
+    EXPECT_EQ(0, parseJournalText(text.data(), text.size(), &records));
+    return records;
+}
+
+TEST(JournalText, LinesComeBackAsTheyWereWritten) {
+    std::string text = line('D', "C:\\P") + line('A', "C:\\P\\a.exe", "C:\\P\\a.exe.~k0") +
+                       line('V', "HKCR\\.jov", "", "1:4a6f7600");
+    EXPECT_EQ("A\tC:\\P\\a.exe\tC:\\P\\a.exe.~k0\r\n", line('A', "C:\\P\\a.exe", "C:\\P\\a.exe.~k0"));
+    JournalRecords records = parse(text);
+    ASSERT_EQ(3u, records.count);
+    EXPECT_EQ('D', records.records[0].kind);
+    EXPECT_STREQ("C:\\P", records.records[0].first);
+    EXPECT_STREQ("C:\\P\\a.exe.~k0", records.records[1].second);
+    EXPECT_STREQ("", records.records[2].second);  // the default value
+    EXPECT_STREQ("1:4a6f7600", records.records[2].old);
+    freeJournalRecords(&records);
+}
+
+TEST(JournalText, WhatCannotBeALineIsRefused) {
+    std::string tooLong(JOURNAL_PATH_CAPACITY, 'x');
+    EXPECT_EQ("refused", line('F', "C:\\a\tb"));       // a TAB would split the field
+    EXPECT_EQ("refused", line('F', "C:\\a\r\nF\tC:\\b"));
+    EXPECT_EQ("refused", line('Q', "C:\\a"));
+    EXPECT_EQ("refused", line('F', tooLong.c_str()));  // would not parse back
+}
+
+TEST(JournalText, ACutShortOrBrokenLineNamesNothing) {
+    const struct {
+        const char* text;
+        uint32_t count;
+    } cases[] = {
+        {"F\tC:\\a\r\nF\tC:\\b", 1},           // the kill came inside the second line
+        {"F\tC:\\a\r\nF\tC:\\b\r", 1},
+        {"F\tC:\\a\r\nX\tC:\\b\r\nF\tC:\\c\r\n", 2},
+        {"F\tC:\\a\tmore\r\nA\tC:\\a\r\nF\t\r\nD\r\n", 0},  // wrong field counts, empty path
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        JournalRecords records = parse(c.text);
+        EXPECT_EQ(c.count, records.count) << c.text;
+        freeJournalRecords(&records);
+    }
+}
+
+TEST(JournalText, OldValuesRoundTripAndBadOnesAreRefused) {
+    char old[JOURNAL_OLD_CAPACITY];
+    const unsigned char bytes[] = {0, 0xff, 0x41};
+    ASSERT_EQ(0, formatOldValue(old, true, 3, bytes, sizeof bytes));
+    EXPECT_STREQ("3:00ff41", old);
+    bool existed = false;
+    uint32_t type = 0, size = 0;
+    unsigned char data[JOURNAL_OLD_DATA_LIMIT];
+    ASSERT_EQ(0, parseOldValue(old, &existed, &type, data, &size));
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(3u, type);
+    EXPECT_EQ(std::string("\0\xff\x41", 3), std::string(reinterpret_cast<char*>(data), size));
+    ASSERT_EQ(0, formatOldValue(old, false, 0, nullptr, 0));
+    EXPECT_EQ(0, parseOldValue(old, &existed, &type, data, &size));
+    EXPECT_FALSE(existed);
+    ASSERT_EQ(0, formatOldValue(old, true, 1, bytes, 0));  // an empty string of length 0
+    EXPECT_EQ(0, parseOldValue(old, &existed, &type, data, &size));
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(0u, size);
+
+    static unsigned char big[JOURNAL_OLD_DATA_LIMIT + 1];
+    EXPECT_EQ(1, formatOldValue(old, true, 3, big, sizeof big));
+    for (const char* bad : {"", "1:0", "1:zz", ":00", "x:00", "99999999999:00"})
+        EXPECT_EQ(1, parseOldValue(bad, &existed, &type, data, &size)) << bad;
+}
+
+TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
+    JournalTrust trust{};
+    strcpy(trust.journalFolder, "C:\\Program Files\\Jov");
+    strcpy(trust.programsFolders[1], "C:\\ProgramData\\Start Menu\\Programs");
+    strcpy(trust.uninstallerPath, "C:\\windows\\JOV_UI.EXE");
+    const struct {
+        std::string text;
+        int trusted;  // of the last line
+    } cases[] = {
+        {line('F', "C:\\Program Files\\Jov\\big.bin"), 1},
+        {line('D', "C:\\Program Files\\Jov"), 1},
+        {line('F', "C:\\Program Files\\Jov"), 0},
+        {line('F', "C:\\Program Files\\Jov\\..\\..\\boot.ini"), 0},
+        {line('F', "C:\\Program Files\\Jovial\\x"), 0},
+        {line('D', "C:\\ProgramData\\Start Menu\\Programs\\Jov"), 1},
+        {line('F', "C:\\windows\\JOV_UI.EXE"), 1},
+        {line('F', "C:\\windows\\system32\\kernel32.dll"), 0},
+        {line('T', "C:\\windows\\JOV_UI.EXE.~j3"), 1},
+        {line('T', "C:\\Program Files\\Jov\\a.exe"), 0},  // not a temporary name
+        {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\Program Files\\Jov\\a.exe.~k0"), 1},
+        {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\Program Files\\Jov\\b.exe.~k0"), 0},
+        {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\secret.txt"), 0},
+        {line('K', "HKLM\\Software\\Jov"), 1},
+        {line('K', "HKXX\\Software\\Jov"), 0},
+        {line('V', "HKLM\\Software\\Jov", "x", "-"), 0},  // a key the run did not create
+        {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov\\Sub", "x", "-"), 1},
+        {line('V', "HKLM\\Software\\Jov", "x", "-") + line('K', "HKLM\\Software\\Jov"), 1},
+    };
+    for (const auto& c : cases) {
+        JournalRecords records = parse(c.text);
+        ASSERT_GT(records.count, 0u) << c.text;
+        EXPECT_EQ(c.trusted, journalRecordTrusted(records, records.count - 1, trust)) << c.text;
+        freeJournalRecords(&records);
+    }
+}
+
+}  // namespace
