@@ -1,5 +1,6 @@
-# Abort while the files are copied: the worker stops at its next poll, the files copied
-# so far stay, no install log is written and the wizard ends. A newer JovAV.exe on disk
+# Abort while the files are copied: the worker stops at its next poll, takes back what
+# it made (the files copied so far, the folders, the newer JovAV.exe it had replaced),
+# writes no install log, and the wizard ends. A newer JovAV.exe on disk
 # holds the copy at its first file until the driver answers, so that Abort comes while
 # the 1500 small files that follow are still being copied.
 . "$(dirname "$0")/install_lib.sh"
@@ -7,6 +8,7 @@ install_start "$1" "$2" "$3"
 mkdir -p "$product"
 echo "a newer main program" >"$product/JovAV.exe"
 touch -d '+1 day' "$product/JovAV.exe"
+newer_time=$(stat -c %Y "$product/JovAV.exe")
 walk_to_progress page=newer press=2000 page=progress press=2000 box=yes exit
 expect_lines <<'LINES'
 page newer "Found Newer File!"
@@ -17,10 +19,8 @@ box "JovSetup - Jov AudioVision 2" JovSetup is busy installing files. It is far 
 exit 4
 LINES
 refute 'Installation successfull'
-check "[ ! -e \"$product/JovAV.jsi\" ]"
-check "! grep -q 'a newer main program' \"$product/JovAV.exe\""
-copied=$(ls "$product/Many" 2>/dev/null | wc -l)
-check "[ $copied -lt 1500 ]"
-# What was copied is the start of the stage, in archive order.
-check "[ ! -e \"$product/Many/file$((copied + 2)).txt\" ]"
+# The replaced file is back with its time; nothing else is left in the folder.
+check "grep -qx 'a newer main program' \"$product/JovAV.exe\""
+same "$(stat -c %Y "$product/JovAV.exe")" "$newer_time"
+same "$(ls -A "$product")" JovAV.exe
 check "[ ! -e \"$group\" ]"
