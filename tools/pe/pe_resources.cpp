@@ -239,9 +239,14 @@ int rewriteResources(const PeImage& image, const std::vector<PeResource>& resour
         if (s.rawSize && s.rawOffset < oldEnd)
             return *error = std::string("section ") + s.name + " overlaps the resources in the file", 1;
     }
+    // The headers and every earlier section are copied as they are: none may reach into
+    // the resources' file space.
+    if (image.sectionTableAt + image.sections.size() * PE_SECTION_HEADER_SIZE > rs.rawOffset)
+        return *error = "the resources overlap the headers", 1;
     for (size_t i = 0; i < (size_t)r; i++)
         if (image.sections[i].virtualAddress > rs.virtualAddress ||
-            (image.sections[i].rawSize && image.sections[i].rawOffset > rs.rawOffset))
+            (image.sections[i].rawSize &&
+             (uint64_t)image.sections[i].rawOffset + image.sections[i].rawSize > rs.rawOffset))
             return *error = "the sections are not in address order", 1;
     // A signature covers the old file; it is dropped, and the file ends where it began.
     size_t tailEnd = image.size;
