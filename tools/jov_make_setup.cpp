@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -129,7 +130,9 @@ int runMakeSetup(int argc, char** argv) {
         remove(unsignedCopy.c_str());
         if (signFailed || moveIntoPlace(signedCopy, output, &error)) return fail(error);
     }
+    struct stat written;  // a signature makes the file larger than what was laid out
+    size_t setupSize = stat(o.output, &written) == 0 ? (size_t)written.st_size : setup.size();
     printf("%s: %zu entries, payload %zu bytes, setup %zu bytes%s\n", o.output, entries.size(), payloadSize,
-           setup.size(), o.sign.keyFile ? ", signed" : "");
+           setupSize, o.sign.keyFile ? ", signed" : "");
     return 0;
 }

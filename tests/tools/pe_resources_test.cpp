@@ -150,6 +150,27 @@ TEST(PeResources, BrokenTreesAreRefused) {
         EXPECT_EQ(1, readPeResources(image, &back, &error));
         EXPECT_NE(std::string::npos, error.find("the resource tree is broken")) << error;
     }
+    // Every type entry sharing one directory whose names all share one empty directory:
+    // sixteen million entries to walk from 64 KB, refused rather than walked.
+    {
+        std::vector<PeResource> big;
+        putSetupPayload(&big, pattern(70000, 5));
+        std::vector<unsigned char> shared = rewritten(makeSmallPe(0).bytes, big);
+        unsigned char* tree = &shared[root];
+        memset(tree, 0, 0x10000);
+        writeLe16(tree + 14, 4000);
+        writeLe16(tree + 0x8000 + 14, 4000);
+        for (int i = 0; i < 4000; i++) {
+            writeLe32(tree + 16 + 8 * i, i + 1), writeLe32(tree + 20 + 8 * i, 0x80008000);
+            writeLe32(tree + 0x8010 + 8 * i, i + 1), writeLe32(tree + 0x8014 + 8 * i, 0x8000FF00);
+        }
+        PeImage image;
+        std::vector<PeResource> back;
+        std::string error;
+        ASSERT_EQ(0, readPeImage(shared.data(), shared.size(), &image, &error));
+        EXPECT_EQ(1, readPeResources(image, &back, &error));
+        EXPECT_NE(std::string::npos, error.find("too many directory entries")) << error;
+    }
     // The leaf's data address pointing past the image.
     PeImage image;
     std::vector<PeResource> back = resourcesOf(good, &image);

@@ -11,6 +11,7 @@ enum {
     DATA_ENTRY_SIZE = 16,
     SUBDIRECTORY_BIT = 0x80000000u,
     MAX_RESOURCES = 65536,
+    MAX_VISITS = 1 << 20,  // directories may share children: bound the walk, not only the leaves
     COFF_AT_SYMBOL_TABLE = 8,
     IMAGE_DATA_ALIGNMENT = 8,
 };
@@ -21,6 +22,7 @@ struct TreeReader {
     size_t limit;    // bytes of the section from the root on
     std::vector<PeResource>* out;
     std::string* error;
+    uint32_t visits;
 };
 
 int fail(std::string* error, const char* what) {
@@ -52,6 +54,7 @@ int readDirectory(TreeReader& t, size_t at, int level, PeResource* path) {
     for (size_t i = 0; i < count; i++) {
         const unsigned char* e = d + DIRECTORY_SIZE + i * DIRECTORY_ENTRY_SIZE;
         uint32_t target = readLe32(e + 4);
+        if (++t.visits > MAX_VISITS) return fail(t.error, "too many directory entries");
         if (level == 0 && readKey(t, readLe32(e), &path->type)) return 1;
         if (level == 1 && readKey(t, readLe32(e), &path->name)) return 1;
         if (level < 2) {
@@ -203,7 +206,7 @@ int readPeResources(const PeImage& image, std::vector<PeResource>* resources, st
     size_t rootAt = peFileOffset(image, address, DIRECTORY_SIZE);
     if (!rootAt) return fail(error, "the root lies outside the file");
     const PeSection& s = image.sections[peSectionAt(image, address)];
-    TreeReader t{image, rootAt, (size_t)s.rawOffset + s.rawSize - rootAt, resources, error};
+    TreeReader t{image, rootAt, (size_t)s.rawOffset + s.rawSize - rootAt, resources, error, 0};
     PeResource path{};
     return readDirectory(t, 0, 0, &path);
 }
