@@ -43,6 +43,16 @@ int readFileBytes(const std::string& path, std::vector<unsigned char>* bytes, st
     return 0;
 }
 
+int checkReadable(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(error, "read", path);
+    struct stat info;
+    int isDirectory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    close(fd);
+    if (isDirectory) errno = EISDIR;
+    return isDirectory ? failed(error, "read", path) : 0;
+}
+
 int writeFileBytes(const std::string& path, const unsigned char* bytes, size_t size, std::string* error) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failed(error, "write", path);

@@ -7,6 +7,10 @@
 // Reads the regular file at path. 0, or 1 with error "cannot read PATH: reason".
 int readFileBytes(const std::string& path, std::vector<unsigned char>* bytes, std::string* error);
 
+// Whether path can be opened for reading: 0, or 1 with error "cannot read PATH: reason",
+// for commands whose readers say only that a file is not what they expected.
+int checkReadable(const std::string& path, std::string* error);
+
 // Writes bytes to path (replacing it). 0, or 1 with error "cannot write PATH: reason"
 // and nothing left at path.
 int writeFileBytes(const std::string& path, const unsigned char* bytes, size_t size, std::string* error);

@@ -5,11 +5,13 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <string>
 #include <vector>
 
 #include "sound/album_track.h"
 #include "tools/album/album_from_mp3.h"
 #include "tools/album/album_writer.h"
+#include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
 #include "tools/progress_line.h"
 
@@ -127,6 +129,11 @@ void printTrack(const Album* album, uint16_t t) {
 
 int runInfo(int argc, char** argv) {
     if (argc != 2) return usage();
+    std::string unreadable;
+    if (checkReadable(argv[1], &unreadable)) {
+        fprintf(stderr, "jov album info: %s\n", unreadable.c_str());
+        return 1;
+    }
     Album* album = openAlbum(argv[1], nullptr, 0);
     if (!album) {
         fprintf(stderr, "jov album info: %s is not an album\n", argv[1]);
@@ -222,6 +229,11 @@ int runDecode(int argc, char** argv) {
     }
     if (!out) return usage();
 
+    std::string unreadable;
+    if (checkReadable(albumPath, &unreadable)) {
+        fprintf(stderr, "jov album decode: %s\n", unreadable.c_str());
+        return 1;
+    }
     Album* album = openAlbum(albumPath, nullptr, 0);
     if (!album) {
         fprintf(stderr, "jov album decode: %s is not an album\n", albumPath);

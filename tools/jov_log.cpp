@@ -2,10 +2,17 @@
 // the setup program wrote them: kind="value" or kind="value","detail".
 #include <stdio.h>
 #include "install/log_records.h"
+#include <string>
+#include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
 
 int runLog(int argc, char** argv) {
     if (argc != 2) return commandUsage("log");
+    std::string unreadable;
+    if (checkReadable(argv[1], &unreadable)) {
+        fprintf(stderr, "jov log: %s\n", unreadable.c_str());
+        return 1;
+    }
     LogRecords log;
     uint32_t badLine = 0;
     int result = loadLogFile(argv[1], &log, &badLine);

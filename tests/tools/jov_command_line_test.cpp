@@ -79,7 +79,9 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
         {"pack missing.txt -o a.bin", 1, "err", "jov pack: missing.txt: cannot read the manifest: No such file or directory"},
         {"make-setup m.txt -o s.exe --program small.txt", 1, "err", "jov make-setup: small.txt: not a Windows executable (no MZ header)"},
         {"make-setup m.txt -o s.exe --program none.exe", 1, "err", "jov make-setup: cannot read none.exe: No such file or directory (the setup program; see --program)"},
-        {"log missing.jsi", 1, "err", "jov log: missing.jsi: refused"},
+        {"log missing.jsi", 1, "err", "jov log: cannot read missing.jsi: No such file or directory"},
+        {"album info missing.jov", 1, "err", "jov album info: cannot read missing.jov: No such file or directory"},
+        {"album make out.jov missing.mp3", 1, "err", "jov album make: missing.mp3: cannot read the file: No such file or directory"},
     };
     for (const Case& c : cases) {
         JovRun run = jov(c.arguments);

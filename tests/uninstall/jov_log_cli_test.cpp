@@ -67,7 +67,7 @@ TEST(JovLog, RefusesWhatIsNotALogWithTheReason) {
     }
     JovRun missing = runJov("log /nonexistent/x.jsi");
     EXPECT_EQ(1, missing.status);
-    EXPECT_NE(std::string::npos, missing.out.find("it cannot be read")) << missing.out;
+    EXPECT_NE(std::string::npos, missing.out.find("cannot read /nonexistent/x.jsi: No such file or directory")) << missing.out;
     EXPECT_EQ(2, runJov("log").status);
     EXPECT_EQ(2, runJov("log a b").status);
 }

@@ -76,7 +76,11 @@ int addMp3Track(Album* album, uint16_t track, const char* path, const Mp3TrackOp
                 uint32_t errorSize) {
     uint8_t* data = nullptr;
     uint32_t size = 0;
-    if (loadMpegFile(path, &data, &size, error, errorSize)) return 1;
+    char reason[256];
+    if (loadMpegFile(path, &data, &size, reason, sizeof reason)) {
+        snprintf(error, errorSize, "%s: %s", path, reason);
+        return 1;
+    }
     MpegStream stream;
     if (readMpegStream(data, size, &stream)) {
         snprintf(error, errorSize, "%s: %s", path, stream.error);
