@@ -154,7 +154,8 @@ int runExtract(int argc, char** argv) {
     endProgress(&line);
     closeArchiveFile(&file);
     if (!quiet)
-        printf("%s: %" PRIu32 " files (%" PRIu64 " bytes) and %" PRIu32 " folders written%s\n", folder, files,
-               written, folders, status ? "; some entries failed" : "");
+        printf("%s: %" PRIu32 " file%s (%" PRIu64 " bytes) and %" PRIu32 " folder%s written%s\n", folder, files,
+               files == 1 ? "" : "s", written, folders, folders == 1 ? "" : "s",
+               status ? "; some entries failed" : "");
     return status;
 }

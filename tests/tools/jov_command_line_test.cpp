@@ -135,7 +135,7 @@ TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
 
     JovRun extract = jov("extract a.bin out");
     EXPECT_EQ(0, extract.status) << extract.err;
-    EXPECT_EQ("out: 2 files (3145733 bytes) and 1 folders written\n", extract.out);
+    EXPECT_EQ("out: 2 files (3145733 bytes) and 1 folder written\n", extract.out);
     JovRun quiet = jov("extract a.bin quiet --quiet");
     EXPECT_EQ(0, quiet.status);
     EXPECT_EQ("", quiet.out);
