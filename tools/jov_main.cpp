@@ -1,5 +1,6 @@
 // jov: packs and inspects payload archives, makes setup programs, decodes MP3 files,
 // makes and plays albums, and reads install logs.
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 #include "common/jov_version.h"
@@ -35,7 +36,7 @@ const Command commands[] = {
      "jov extract setup.exe unpacked --stage 10"},
     {"make-setup", runMakeSetup,
      "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]\n"
-     "           [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]",
+     "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]",
      "pack a manifest into a ready setup program",
      "  Puts the payload into a copy of the prebuilt setup program (default: generic_setup.exe\n"
      "  beside jov) as resource OSP 101. Adds JOV_UI.EXE from beside it to stage 2 when the\n"
@@ -67,12 +68,15 @@ const Command* findCommand(const char* name) {
     return nullptr;
 }
 
-// Prints each line of a usage text after the given lead.
-void printUsageLines(FILE* to, const char* lead, const char* usage) {
+// Prints a usage text: each form as "jov FORM", the first after "usage: ", the others
+// below it; a line that starts with a blank continues the form above it.
+void printUsageLines(FILE* to, const char* usage) {
+    const char* lead = "usage: ";
     for (const char* line = usage; *line;) {
         const char* end = strchr(line, '\n');
         int length = end ? (int)(end - line) : (int)strlen(line);
-        fprintf(to, "%sjov %.*s\n", lead, length, line);
+        fprintf(to, "%s%s%.*s\n", lead, line[0] == ' ' ? "    " : "jov ", length, line);
+        lead = "       ";
         line += length + (end ? 1 : 0);
     }
 }
@@ -84,8 +88,10 @@ void printOverview(FILE* to) {
 }
 
 void printHelp(const Command& c) {
-    printUsageLines(stdout, "usage: ", c.usage);
-    printf("%s.\n\n%s\nexample:\n  %s\n\n%s", c.summary, c.details, c.example, exitCodes);
+    printUsageLines(stdout, c.usage);
+    // The summary starts a sentence here; in the overview it follows the command's name.
+    printf("\n%c%s.\n%s\nexample:\n  %s\n\n%s", toupper((unsigned char)c.summary[0]), c.summary + 1, c.details,
+           c.example, exitCodes);
 }
 
 int isHelpOption(const char* a) { return !strcmp(a, "--help") || !strcmp(a, "-h"); }
@@ -94,7 +100,7 @@ int isHelpOption(const char* a) { return !strcmp(a, "--help") || !strcmp(a, "-h"
 
 int commandUsage(const char* name) {
     const Command* c = findCommand(name);
-    if (c) printUsageLines(stderr, "usage: ", c->usage);
+    if (c) printUsageLines(stderr, c->usage);
     fprintf(stderr, "(jov help %s for more)\n", name);
     return 2;
 }
