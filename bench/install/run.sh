@@ -2,7 +2,8 @@
 # Our setup against an NSIS installer of the same ~30 MB in 40 files, under Wine.
 # Ours: timed by the driver's output from pressing "Begin Installing Files --->" to the
 # success text (integrity check, copy, shortcuts, registry, log). NSIS (zlib, /S): the
-# whole run minus the median of a run that quits in .onInit, its start-up cost.
+# whole run minus the median of a run that quits in .onInit, its start-up cost. Both
+# unattended: the whole run of our setup.exe /S against the whole run of NSIS's /S.
 # Rounds alternate, each into an empty folder, on one warm wineserver; prints the
 # ratio of the medians. Goal: at most 1.0.
 #   bench/install/run.sh [ROUNDS]     (uses $JOV_BUILD_ROOT/windows, default build/)
@@ -63,6 +64,13 @@ ours_once() {
   [ -n "$begin" ] && [ -n "$end" ] || { echo "the driver did not finish the install" >&2; exit 1; }
   echo "$((end - begin)) $((end - shown))"
 }
+silent_once() {
+  rm -rf "$drive_c/Program Files/Jov AudioVision"
+  local t0 t1; t0=$(now)
+  wine "$setup_exe" /S >/dev/null 2>&1 </dev/null || { echo "the silent install failed" >&2; exit 1; }
+  t1=$(now)
+  echo $((t1 - t0))
+}
 nsis_once() {
   rm -rf "$drive_c/BenchNsis"
   local t0 t1; t0=$(now)
@@ -71,11 +79,11 @@ nsis_once() {
   echo $((t1 - t0))
 }
 
-ours_once >/dev/null; nsis_once full >/dev/null; nsis_once start >/dev/null  # warm up
-ours=() engine=() full=() start=()
+ours_once >/dev/null; silent_once >/dev/null; nsis_once full >/dev/null; nsis_once start >/dev/null  # warm up
+ours=() engine=() silent=() full=() start=()
 for ((r = 0; r < rounds; r++)); do
   read -r o e < <(ours_once)
-  ours+=("$o") engine+=("$e") full+=("$(nsis_once full)")
+  ours+=("$o") engine+=("$e") silent+=("$(silent_once)") full+=("$(nsis_once full)")
   nsis_files=$(find "$drive_c/BenchNsis" -type f | wc -l)
   start+=("$(nsis_once start)")
 done
@@ -83,8 +91,11 @@ echo "installed: ours $(find "$drive_c/Program Files/Jov AudioVision" -type f | 
      "(40 and the log), NSIS $nsis_files files"
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 o=$(median "${ours[@]}") e=$(median "${engine[@]}") f=$(median "${full[@]}") s=$(median "${start[@]}")
+q=$(median "${silent[@]}")
 echo "ours: median $((o / 1000)) ms from Begin Installing, $((e / 1000)) ms from the progress page" \
      "standing still; NSIS: whole $((f / 1000)) ms, start-up $((s / 1000)) ms; $rounds rounds"
 awk -v o="$o" -v e="$e" -v f="$f" -v s="$s" 'BEGIN { n = f - s; if (n < 1) n = 1;
   printf "ratio ours/NSIS (NSIS without start-up): %.2f from Begin Installing (goal <= 1.0),", o / n
   printf " %.2f from the progress page\n", e / n }'
+echo "unattended: ours /S $((q / 1000)) ms, NSIS /S $((f / 1000)) ms (whole runs)"
+awk -v q="$q" -v f="$f" 'BEGIN { printf "ratio ours/NSIS, both /S: %.2f (goal <= 1.0)\n", q / (f < 1 ? 1 : f) }'
