@@ -4,8 +4,9 @@
 
 namespace {
 
+// quiet stays as read: a wrong command line that starts with /quiet is still reported
+// without a box, so that an unattended removal never waits for a click.
 int usage(UninstallArguments* args) {
-    args->quiet = 0;
     args->logPath[0] = '\0';
     return 1;
 }

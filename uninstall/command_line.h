@@ -11,5 +11,5 @@ struct UninstallArguments {
 };
 
 // 0 when the whole command line (with the program name first) is [/quiet] LOG;
-// 1 otherwise (usage), with args cleared.
+// 1 otherwise (usage), with logPath empty and quiet telling whether /quiet came first.
 int parseUninstallArguments(const char* commandLine, UninstallArguments* args);

@@ -130,6 +130,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     restrictDllSearch();
     UninstallArguments args;
     if (parseUninstallArguments(GetCommandLineA(), &args)) {
+        if (args.quiet) return ExitUsage;
         MessageBoxA(nullptr,
                     "Usage: JOV_UI.EXE [/quiet] \"install log\"\r\n\r\nRemoves a product installed by "
                     "JovSetup, as its install log (.jsi) records it. With /quiet it asks no question "

@@ -57,12 +57,12 @@ TEST(CommandLine, AcceptsOnlyQuietAndOneLog) {
         {"JOV_UI.EXE /quiet \"C:\\a b\\c.jsi\"", 0, 1, "C:\\a b\\c.jsi"},
         {"JOV_UI.EXE /QUIET C:\\c.jsi", 0, 1, "C:\\c.jsi"},
         {"JOV_UI.EXE", 1, 0, ""},
-        {"JOV_UI.EXE /quiet", 1, 0, ""},
+        {"JOV_UI.EXE /quiet", 1, 1, ""},  // still quiet: the mistake is not shown
         {"JOV_UI.EXE \"\"", 1, 0, ""},
         {"JOV_UI.EXE C:\\a.jsi C:\\b.jsi", 1, 0, ""},
         {"JOV_UI.EXE C:\\a.jsi /quiet", 1, 0, ""},
         {"JOV_UI.EXE /silent C:\\a.jsi", 1, 0, ""},
-        {"JOV_UI.EXE /quiet /quiet C:\\a.jsi", 1, 0, ""},
+        {"JOV_UI.EXE /quiet /quiet C:\\a.jsi", 1, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -329,7 +329,7 @@ TEST(UninstallerDialogs, ARefusedLogSaysWhyAndUsageMistakesShowTheUsage) {
     EXPECT_NE(std::string::npos, refusal.text.find(p.root + "\\cut.jsi")) << refusal.text;
     EXPECT_NE(std::string::npos, refusal.text.find("Nothing was removed.")) << refusal.text;
 
-    for (const char* arguments : {"", "/quiet", "/uninstall x.jsi", "a.jsi b.jsi"}) {
+    for (const char* arguments : {"", "/uninstall x.jsi", "a.jsi b.jsi"}) {
         SCOPED_TRACE(arguments);
         Uninstaller usage = start(arguments);
         SeenBox box;
@@ -337,6 +337,9 @@ TEST(UninstallerDialogs, ARefusedLogSaysWhyAndUsageMistakesShowTheUsage) {
         EXPECT_EQ(2, finish(usage));
         EXPECT_NE(std::string::npos, box.text.find("Usage: JOV_UI.EXE [/quiet] \"install log\"")) << box.text;
     }
+    // After /quiet nobody may be there to click: the mistake is only the exit code.
+    Uninstaller quiet = start("/quiet /quiet x.jsi");
+    EXPECT_EQ(2, finish(quiet));
 }
 
 // A user who may write the product's folder could put a folder link in it and name a
