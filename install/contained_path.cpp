@@ -1,5 +1,5 @@
 #include "install/contained_path.h"
-#include "payload/entry_name.h"
+#include "payload/name_rules.h"
 #include "common/fixed_text.h"
 #include <string.h>
 

@@ -9,6 +9,8 @@
 #include "install/shortcuts.h"
 #include "app/setup_state.h"
 #include "app/page_protocol.h"
+#include "payload/archive_names.h"
+#include "payload/name_rules.h"
 #include "payload/run_account.h"
 #include "payload/setup_error.h"
 #include "common/exit_codes.h"
@@ -50,6 +52,18 @@ static int checkIntegrity() {
     return ExitUnreadable;
 }
 
+// Names decide where files, links and registry keys go. They are checked whoever did
+// the integrity check, before the first file is written.
+static int checkNames() {
+    const char* const texts[] = {setup.companyName, setup.productName, setup.versionText};
+    int broken = firstBadEntryName(payload, setup.controlStage) >= 0 ||
+                 (setup.mainExe[0] && entryNameFault(setup.mainExe));
+    for (const char* text : texts) broken = broken || (text[0] && registryTextFault(text));
+    if (!broken) return ExitDone;
+    reportSetupError(SETUP_ERROR_CORRUPT, nullptr);
+    return ExitUnreadable;
+}
+
 static int copyFiles() {
     int32_t answer = ProductScript(EVENT_COPY_FILES, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
     if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
@@ -85,7 +99,9 @@ static int accounted(const char* step, int code) {
 static int install() {
     addHeaderRecords();
     setProgress(0, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
-    int code = accounted("Integrity check", checkIntegrity());
+    int code = checkIntegrity();
+    if (code == ExitDone) code = checkNames();
+    code = accounted("Integrity check", code);
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
     code = accounted("Copying files", copyFiles());

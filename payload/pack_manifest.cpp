@@ -1,13 +1,13 @@
 #include "payload/pack_manifest.h"
+#include <ctype.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <fstream>
 #include <iterator>
-#include "payload/entry_name.h"
+#include "payload/name_rules.h"
 #include "payload/file_time.h"
-#include "payload/link_command.h"
 
 namespace {
 
@@ -37,6 +37,19 @@ int parseStage(const std::string& word, uint32_t* stage) {
     return 0;
 }
 
+// The values the setup turns into paths: a link's program, and the properties that
+// become registry keys ("?Company", "?Desc", the version parts) or a file ("?MainEXE").
+const char* valueFault(const std::string& kind, const std::string& name, const std::string& value) {
+    if (kind == "link") return linkTargetFault(value.c_str());
+    if (kind != "property") return nullptr;
+    const char* const registryTexts[] = {"?company", "?desc", "?major", "?minor", "?build"};
+    std::string lowered = name;
+    for (char& c : lowered) c = (char)tolower((unsigned char)c);
+    for (const char* text : registryTexts)
+        if (lowered == text) return registryTextFault(value.c_str());
+    return lowered == "?mainexe" ? entryNameFault(value.c_str()) : nullptr;
+}
+
 // One manifest line into entry; answers what is wrong with it, or an empty text.
 std::string parseLine(const std::string& line, const std::string& folder, PackEntry* entry, int* skip) {
     std::string rest = line;
@@ -56,16 +69,11 @@ std::string parseLine(const std::string& line, const std::string& folder, PackEn
         name = trim(rest.substr(0, equals));
         value = trim(rest.substr(equals + 1));
     }
-    if (const char* fault = entryNameFault(name.c_str())) return fault + (": '" + name + "'");
-    if (kind == "property" && name[0] != '?') return "a property name must begin with '?': '" + name + "'";
-    if (kind == "link") {
-        if (name.compare(0, 6, "^PROG\\") && name.compare(0, 6, "^DESK\\"))
-            return "a link name must begin with ^PROG\\ or ^DESK\\: '" + name + "'";
-        if (value.empty()) return "a link needs a target";
-        LinkCommand parts;
-        const char* fault;
-        if (splitLinkCommand(value.c_str(), &parts, &fault)) return fault + (": " + value);
-    }
+    const char* nameFault = kind == "property" ? propertyNameFault(name.c_str())
+                            : kind == "link"   ? linkNameFault(name.c_str())
+                                               : entryNameFault(name.c_str());
+    if (nameFault) return nameFault + (": '" + name + "'");
+    if (const char* fault = valueFault(kind, name, value)) return fault + (": '" + value + "'");
     if (!isFile) {
         *entry = textEntry(stage, name, kind == "folder" ? std::string() : value);
         return std::string();

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <string>
 #include <vector>
-#include "payload/entry_name.h"
+#include "payload/name_rules.h"
 #include "payload/file_time.h"
 #include "payload/payload_format.h"
 #include "tools/archive_file.h"

@@ -1,5 +1,6 @@
 #include "uninstall/path_rules.h"
 #include "install/registry_roots.h"
+#include "payload/name_rules.h"
 #include <string.h>
 
 namespace {
@@ -18,8 +19,6 @@ size_t trimmedLength(const char* path) {
     return n && path[n - 1] == '\\' ? n - 1 : n;
 }
 
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
 
 int sameText(const char* a, const char* b) {
@@ -27,25 +26,7 @@ int sameText(const char* a, const char* b) {
     return n == strlen(b) && samePrefix(a, b, n);
 }
 
-int isPlainFilePath(const char* path) {
-    if (!path || !isDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') return 0;
-    size_t end = trimmedLength(path);
-    if (end < 3) return 1;   // the drive root
-    if (end == 3) return 0;  // "C:\\"
-    const char* p = path + 3;
-    const char* stop = path + end;
-    while (p < stop) {
-        const char* q = p;
-        while (q < stop && *q != '\\') {
-            if (strchr("/:*?\"<>|", *q)) return 0;
-            q++;
-        }
-        size_t n = static_cast<size_t>(q - p);
-        if (n == 0 || p[n - 1] == '.' || p[n - 1] == ' ') return 0;  // also "." and ".."
-        p = q + 1;
-    }
-    return 1;
-}
+int isPlainFilePath(const char* path) { return fullPathFault(path) == nullptr; }
 
 int isPathBelow(const char* path, const char* folder, int allowSame) {
     if (!isPlainFilePath(path) || !isPlainFilePath(folder)) return 0;

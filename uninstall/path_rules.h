@@ -8,9 +8,10 @@
 // 1 when a and b are equal ignoring ASCII case.
 int sameText(const char* a, const char* b);
 
-// 1 for "X:\..." with no "/", no empty, ".", ".." components, no component ending in
-// "." or " " (Windows would strip those), none of :*?"<>| after the drive, and at
-// most one trailing backslash. A drive root alone ("C:\") is plain too.
+// 1 for a full path that keeps the name rules of the archive (fullPathFault): no
+// "/", no empty, ".", ".." or reserved device component, none ending in "." or " ",
+// none of :*?"<>| or control characters after the drive, at most one trailing
+// backslash. A drive root alone ("C:\") is plain too.
 int isPlainFilePath(const char* path);
 
 // 1 when path (plain) lies inside folder (plain); with allowSame, also when they

@@ -29,9 +29,8 @@ static std::string fixturePath(const char* name) {
 int loadTestArchive(const char* name) {
     std::ifstream in(fixturePath(name), std::ios::binary);
     if (!in) return 1;
-    loaded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    closeArchive(&payload);
-    return openArchive(&payload, loaded.data(), static_cast<uint32_t>(loaded.size()));
+    return loadArchiveBytes(std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>()));
 }
 
 // Both places of an entry's header: inline at headerOffset and in the directory.
@@ -52,6 +51,22 @@ void patchEntryName(int32_t index, const char* newName) {
     // The index holds the names in order: it is built again for the new one.
     closeArchive(&payload);
     ASSERT_EQ(0, openArchive(&payload, loaded.data(), static_cast<uint32_t>(loaded.size())));
+}
+
+void patchEntryText(int32_t index, const char* text) {
+    unsigned char* header = entryHeaders(index)[0];
+    uint32_t size = readLe32(header + ENTRY_AT_STORED_SIZE);
+    ASSERT_EQ(PAYLOAD_FLAG_STORED, readLe16(header + ENTRY_AT_FLAGS));
+    ASSERT_LT(strlen(text), size);
+    unsigned char* data = header + readLe32(header + ENTRY_AT_HEADER_LENGTH);
+    memset(data, 0, size);
+    memcpy(data, text, strlen(text));
+}
+
+int loadArchiveBytes(const std::vector<unsigned char>& bytes) {
+    loaded = bytes;
+    closeArchive(&payload);
+    return openArchive(&payload, loaded.data(), static_cast<uint32_t>(loaded.size()));
 }
 
 void patchEntryFileTime(int32_t index, uint64_t fileTime) {

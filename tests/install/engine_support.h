@@ -19,6 +19,11 @@ std::vector<unsigned char>& archiveBytes();
 // shorter than the old name, never longer.
 void patchEntryName(int32_t index, const char* newName);
 void patchEntryFileTime(int32_t index, uint64_t fileTime);
+// Overwrites the content of stored entry index with text and NULs (not longer than the
+// old content); the entry's CRC is left as it was.
+void patchEntryText(int32_t index, const char* text);
+// Makes bytes (a hand-made archive) the loaded payload. 0 or 1.
+int loadArchiveBytes(const std::vector<unsigned char>& bytes);
 
 // A fresh empty folder C:\jovtest\<name>\ (ends with a backslash).
 std::string scratchFolder(const std::string& name);

@@ -150,9 +150,12 @@ TEST_F(Shortcuts, NamesAndTargetsReachingOutsideAreRefused) {
         patchEntryName(named, name);
         EXPECT_EQ(1, makeLinkFromEntry(named));
     }
-    EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Up")));
-    EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Drive")));
-    EXPECT_EQ(1, makeLinkFromEntry(entryIndex(41, "^PROG\\Bad Quoted Up")));
+    int32_t target = entryIndex(41, "^PROG\\Bad Target");
+    for (const char* command : {"..\\..\\outside.exe /x", "C:\\outside.exe", "\"..\\out side.exe\" /x"}) {
+        SCOPED_TRACE(command);
+        patchEntryText(target, command);
+        EXPECT_EQ(1, makeLinkFromEntry(target));
+    }
     strcpy(setup.groupFolder, "\\");  // a shell folder that was not found
     patchEntryName(named, "^PROG\\rootlink");
     EXPECT_EQ(1, makeLinkFromEntry(named));

@@ -9,6 +9,8 @@
 #include "payload/setup_error.h"
 #include "common/exit_codes.h"
 #include "install/journal_records.h"
+#include "tests/payload/bad_names.h"
+#include "tests/payload/sample_archive.h"
 
 namespace {
 
@@ -113,6 +115,45 @@ TEST_F(Worker, CorruptArchiveStopsBeforeAnyFile) {
     EXPECT_EQ(ExitUnreadable, setup.exitCode);
     EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_CORRUPT, nullptr)}, answerer.boxTexts());
     EXPECT_FALSE(fileExists(setup.installFolder));
+}
+
+// Hand-made archives whose names break the rules (the packer would refuse them), and
+// product texts that do: the corrupt message before anything is written. The same
+// product without the bad name installs.
+TEST_F(Worker, NamesAgainstTheRulesStopBeforeAnyFile) {
+    std::vector<BadName> cases = badNames();
+    for (size_t i = 0; i <= cases.size(); i++) {
+        const BadName* bad = i < cases.size() ? &cases[i] : nullptr;
+        SCOPED_TRACE(bad ? bad->name + std::string(" = ") + (bad->value ? bad->value : "") : "good");
+        ASSERT_EQ(0, loadArchiveBytes(archiveOf(productEntriesWith(bad))));
+        std::string scratch = scratchFolder("BadName" + std::to_string(i));
+        resetEngine(scratch);
+        discardInstallLog(&setup.installLog);
+        setup.mainWindow = main;
+        setup.pageWindow = page;
+        setup.pageActive = 1;
+        strcpy(setup.versionText, "4.5.6");
+        snprintf(setup.installLogPath, sizeof setup.installLogPath, "%sJovMain.jsi", setup.installFolder);
+        char* texts[] = {nullptr, setup.companyName, setup.productName, setup.versionText, setup.mainExe};
+        if (bad && bad->text != NAME_ONLY) strcpy(texts[bad->text], bad->value);
+
+        DialogAnswerer answerer;
+        MSG msg = run();
+        if (!bad) {
+            EXPECT_EQ(std::vector<std::string>{}, answerer.boxTexts());
+            EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), msg.message);
+            EXPECT_TRUE(fileExists(std::string(setup.installFolder) + "readme.txt"));
+            deleteRegistration();
+            continue;
+        }
+        EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
+        EXPECT_EQ(ExitUnreadable, setup.exitCode);
+        EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_CORRUPT, nullptr)}, answerer.boxTexts());
+        EXPECT_EQ(std::vector<std::string>{}, folderNames(scratch));
+        strcpy(setup.companyName, "Jov Worker Company");
+        strcpy(setup.productName, "Jov Worker Product");
+        strcpy(setup.mainExe, "JovMain.exe");
+    }
 }
 
 TEST_F(Worker, AbortBeforeTheFirstFileTakesTheFoldersBackAndWritesNoLog) {

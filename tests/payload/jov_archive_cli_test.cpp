@@ -12,6 +12,7 @@
 #include <zlib.h>
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
+#include "tests/payload/bad_names.h"
 #include "tests/payload/sample_archive.h"
 
 namespace {
@@ -143,6 +144,24 @@ TEST_F(JovCli, PackRefusesABadLineByItsNumber) {
     EXPECT_EQ(1, pack.status);
     EXPECT_NE(std::string::npos, pack.output.find("m.txt:1: the name is longer than 255 bytes")) << pack.output;
     EXPECT_EQ(0, jov("pack " + manifest("folder 20 " + longName.substr(1) + "\n") + " -o " + dir + "/ok.bin").status);
+}
+
+// The name rules in every kind of line; the setup meets the same names in hand-made
+// archives (ArchiveNames here, the worker under Wine).
+TEST_F(JovCli, PackRefusesNamesAgainstTheRules) {
+    for (const BadName& bad : badNames()) {
+        std::string kind = bad.kind, line = kind + " ";
+        if (kind == "file") line += std::string("10 ") + bad.name + " = src/small.txt";
+        if (kind == "folder") line += std::string("20 ") + bad.name;
+        if (kind == "link") line += std::string("21 ") + bad.name + " = " + bad.value;
+        if (kind == "property") line += std::string("0 ") + bad.name + " = " + bad.value;
+        SCOPED_TRACE(line);
+        JovRun pack = jov("pack " + manifest("property 0 ?Ok = 1\n" + line + "\n") + " -o " + dir + "/bad.bin");
+        EXPECT_EQ(1, pack.status);
+        EXPECT_NE(std::string::npos, pack.output.find("m.txt:2: ")) << pack.output;
+        EXPECT_NE(std::string::npos, pack.output.find(bad.fault)) << pack.output;
+        EXPECT_FALSE(exists(dir + "/bad.bin"));
+    }
 }
 
 TEST_F(JovCli, UsageErrorsAnswerTwo) {
