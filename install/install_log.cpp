@@ -51,14 +51,28 @@ int addRecord(InstallLog* log, const char* kind, const char* value, const char* 
     return appendText(log, "\r\n");
 }
 
-void scrambleLogBytes(unsigned char* bytes, size_t length) {
-    unsigned char key = LOG_SCRAMBLE_START;
+// Adds (sign 1) or subtracts (sign -1) k(offset), k(offset + 1), ... to the bytes.
+static void applyScramble(unsigned char* bytes, size_t length, size_t offset, int sign) {
+    unsigned char key = static_cast<unsigned char>(LOG_SCRAMBLE_START + offset * LOG_SCRAMBLE_STEP);
     for (size_t i = 0; i < length; i++, key = static_cast<unsigned char>(key + LOG_SCRAMBLE_STEP))
-        bytes[i] = static_cast<unsigned char>(bytes[i] + key);
+        bytes[i] = static_cast<unsigned char>(bytes[i] + sign * key);
 }
 
-void unscrambleLogBytes(unsigned char* bytes, size_t length) {
-    unsigned char key = LOG_SCRAMBLE_START;
-    for (size_t i = 0; i < length; i++, key = static_cast<unsigned char>(key + LOG_SCRAMBLE_STEP))
-        bytes[i] = static_cast<unsigned char>(bytes[i] - key);
+void scrambleLogBytes(unsigned char* bytes, size_t length) { applyScramble(bytes, length, 0, 1); }
+void unscrambleLogBytes(unsigned char* bytes, size_t length) { applyScramble(bytes, length, 0, -1); }
+
+void logFileDigest(const InstallLog& log, char (&hex)[SHA256_HEX_CAPACITY]) {
+    Sha256 hash;
+    sha256Start(&hash);
+    // Scrambled piece by piece, so that the log's text stays as it is.
+    unsigned char piece[4096];
+    for (uint32_t at = 0; at < log.length; at += sizeof piece) {
+        size_t n = log.length - at < sizeof piece ? log.length - at : sizeof piece;
+        memcpy(piece, log.text + at, n);
+        applyScramble(piece, n, at, 1);
+        sha256Add(&hash, piece, n);
+    }
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256Finish(&hash, digest);
+    sha256Hex(digest, hex);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 #include <stddef.h>
+#include "common/sha256.h"
 
 struct InstallLog {
     char* text;         // the log text, always NUL-terminated; null when not created
@@ -25,3 +26,10 @@ int addRecord(InstallLog* log, const char* kind, const char* value, const char* 
 
 void scrambleLogBytes(unsigned char* bytes, size_t length);
 void unscrambleLogBytes(unsigned char* bytes, size_t length);
+
+// The value of the product's uninstall entry that holds the SHA-256 of the log file as
+// written (its scrambled bytes), in hexadecimal. Only an administrator can write it,
+// so the uninstaller trusts a log only when its bytes match it.
+constexpr char LOG_DIGEST_VALUE[] = "InstallLogSHA256";
+// The digest of the file that writing this log produces.
+void logFileDigest(const InstallLog& log, char (&hex)[SHA256_HEX_CAPACITY]);

@@ -110,7 +110,8 @@ static int install() {
     code = accounted("Shortcuts and system changes", applySystemChanges());
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL);
-    if (writeLogFile(setup.installLogPath) == 0) return accounted("Writing the install log", ExitDone);
+    if (writeLogFile(setup.installLogPath) == 0 && registerLogDigest() == 0)
+        return accounted("Writing the install log", ExitDone);
     reportSetupError(SETUP_ERROR_GENERIC, nullptr);
     return accounted("Writing the install log", ExitFailed);
 }

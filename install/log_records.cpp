@@ -134,25 +134,38 @@ int readLogRecords(const unsigned char* bytes, size_t length, LogRecords* out, u
     return result;
 }
 
-int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine) {
-    *out = LogRecords{};
-    if (badLine) *badLine = 0;
+int readLogFile(const char* path, unsigned char** bytes, size_t* length) {
+    *bytes = nullptr;
+    *length = 0;
     FILE* f = fopen(path, "rb");
     if (!f) return LogUnreadable;
     long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
     int result = size < 0 || fseek(f, 0, SEEK_SET) != 0 ? LogUnreadable
                  : size > LOG_FILE_LIMIT                 ? LogTooLarge
                                                          : LogReadOk;
-    unsigned char* bytes = nullptr;
     if (result == LogReadOk) {
-        bytes = static_cast<unsigned char*>(malloc(size ? static_cast<size_t>(size) : 1));
-        if (!bytes) result = LogNoMemory;
-        else if (fread(bytes, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size))
+        *bytes = static_cast<unsigned char*>(malloc(size ? static_cast<size_t>(size) : 1));
+        if (!*bytes) result = LogNoMemory;
+        else if (fread(*bytes, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size))
             result = LogUnreadable;
-        else
-            result = readLogRecords(bytes, static_cast<size_t>(size), out, badLine);
     }
     fclose(f);
+    if (result != LogReadOk) {
+        free(*bytes);
+        *bytes = nullptr;
+    } else {
+        *length = static_cast<size_t>(size);
+    }
+    return result;
+}
+
+int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine) {
+    *out = LogRecords{};
+    if (badLine) *badLine = 0;
+    unsigned char* bytes;
+    size_t length;
+    int result = readLogFile(path, &bytes, &length);
+    if (result == LogReadOk) result = readLogRecords(bytes, length, out, badLine);
     free(bytes);
     return result;
 }

@@ -43,6 +43,9 @@ enum LogReadResult {
 int parseLogText(const char* text, size_t length, LogRecords* out, uint32_t* badLine);
 // Unscrambles a copy of the file's bytes, then parses them.
 int readLogRecords(const unsigned char* bytes, size_t length, LogRecords* out, uint32_t* badLine);
+// Reads the file at path whole into *bytes (free it with free()): LogReadOk,
+// LogUnreadable, LogTooLarge or LogNoMemory.
+int readLogFile(const char* path, unsigned char** bytes, size_t* length);
 // Reads the file at path whole, then as readLogRecords.
 int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine);
 void freeLogRecords(LogRecords* records);

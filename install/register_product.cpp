@@ -87,12 +87,13 @@ static int registerProgramsListValues(const char* key, const char* windows) {
     return 0;
 }
 
+static int uninstallKeyPath(char (&key)[TEXT_CAPACITY]) {
+    return join(key, {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\", setup.productName});
+}
+
 static int registerUninstallEntry(const char* windows) {
     char key[TEXT_CAPACITY], valuePath[TEXT_CAPACITY], text[TEXT_CAPACITY];
-    if (join(key, {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
-                   setup.productName}) ||
-        createKeyPath(key, nullptr, 0))
-        return 1;
+    if (uninstallKeyPath(key) || createKeyPath(key, nullptr, 0)) return 1;
     if (join(valuePath, {key, "\\DisplayName"}) ||
         join(text, {setup.productName, " ", setup.versionText}) || setKeyValue(valuePath, text, 0))
         return 1;
@@ -120,4 +121,12 @@ int32_t registerProduct(uint32_t base, uint32_t total) {
         setProgress(-1, 0, -1, 0, static_cast<int32_t>(base + step + 1), total);
     }
     return ANSWER_DONE;
+}
+
+int registerLogDigest() {
+    char key[TEXT_CAPACITY], valuePath[TEXT_CAPACITY], digest[SHA256_HEX_CAPACITY];
+    logFileDigest(setup.installLog, digest);
+    // Not logged: the log is already written, and the uninstaller removes this value last.
+    return uninstallKeyPath(key) || join(valuePath, {key, "\\", LOG_DIGEST_VALUE}) ||
+           setKeyValue(valuePath, digest, NoLog);
 }

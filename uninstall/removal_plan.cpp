@@ -1,21 +1,46 @@
 #include "uninstall/removal_plan.h"
 #include "uninstall/path_rules.h"
 #include "common/fixed_text.h"
+#include "install/install_log.h"
+#include "install/registry_roots.h"
+#include <algorithm>
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-const char* const uninstallKeyBase = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const appPathsKeyBase = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 const char* const softwareKeyBase = "HKLM\\Software\\";
 
-struct Planner {
-    const LogRecords& log;
-    const RemovalContext& context;
-    RemovalPlan* plan;
-    char logFolder[PLAN_PATH_CAPACITY];
-    bool outOfMemory;
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A text without one trailing backslash, so "C:\x\" and "C:\x" name one place.
+struct Place {
+    const char* text;
+    size_t length;
+};
+
+Place placeOf(const char* text) {
+    size_t n = strlen(text);
+    return {text, n && text[n - 1] == '\\' ? n - 1 : n};
+}
+
+// Orders places by their ASCII-lower-case bytes; a place sorts before any it is a prefix of.
+int comparePlaces(Place a, Place b) {
+    size_t n = a.length < b.length ? a.length : b.length;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = static_cast<unsigned char>(lower(a.text[i]));
+        unsigned char y = static_cast<unsigned char>(lower(b.text[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
+}
+
+// Record numbers of one selection of records, sorted by value and then by number, so
+// that lookups by value take log n and equal values lie together.
+struct ValueIndex {
+    uint32_t* records;
+    uint32_t count;
 };
 
 bool is(const LogRecord& r, const char* kind) { return !strcmp(r.kind, kind); }
@@ -23,6 +48,73 @@ bool detailIs(const LogRecord& r, const char* detail) { return r.hasDetail && !s
 bool detailIn(const LogRecord& r, const char* details) {
     return r.hasDetail && strlen(r.detail) == 1 && strchr(details, r.detail[0]);
 }
+
+enum IndexKind { FoldersIndex, KeysIndex, CreatedKeysIndex, ShortcutsIndex, FilesIndex, INDEX_KINDS };
+
+bool belongsTo(const LogRecord& r, int index) {
+    switch (index) {
+    case FoldersIndex: return is(r, "CD");
+    case KeysIndex: return is(r, "CK");
+    case CreatedKeysIndex: return is(r, "CK") && detailIs(r, "c");
+    case ShortcutsIndex: return is(r, "WL");
+    default: return is(r, "WF") || is(r, "FNF") || is(r, "FEF");
+    }
+}
+
+bool buildIndex(const LogRecords& log, int kind, ValueIndex* index) {
+    uint32_t n = 0;
+    for (uint32_t i = LOG_HEADER_RECORDS; i < log.count; i++) n += belongsTo(log.records[i], kind);
+    index->records = static_cast<uint32_t*>(malloc((n ? n : 1) * sizeof(uint32_t)));
+    index->count = 0;
+    if (!index->records) return false;
+    for (uint32_t i = LOG_HEADER_RECORDS; i < log.count; i++)
+        if (belongsTo(log.records[i], kind)) index->records[index->count++] = i;
+    std::sort(index->records, index->records + n, [&log](uint32_t a, uint32_t b) {
+        int order = comparePlaces(placeOf(log.records[a].value), placeOf(log.records[b].value));
+        return order ? order < 0 : a < b;
+    });
+    return true;
+}
+
+// The first position in index whose value does not sort before place.
+uint32_t lowerBound(const LogRecords& log, const ValueIndex& index, Place place) {
+    uint32_t low = 0, high = index.count;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if (comparePlaces(placeOf(log.records[index.records[middle]].value), place) < 0) low = middle + 1;
+        else high = middle;
+    }
+    return low;
+}
+
+bool holdsValue(const LogRecords& log, const ValueIndex& index, Place place) {
+    uint32_t at = lowerBound(log, index, place);
+    return at < index.count && comparePlaces(placeOf(log.records[index.records[at]].value), place) == 0;
+}
+
+// Whether index holds a value that starts with place and a backslash.
+bool holdsValueBelow(const LogRecords& log, const ValueIndex& index, Place place) {
+    char head[PLAN_PATH_CAPACITY + 1];
+    if (place.length + 1 >= sizeof head) return false;
+    memcpy(head, place.text, place.length);
+    head[place.length] = '\\';
+    Place below = {head, place.length + 1};
+    uint32_t at = lowerBound(log, index, below);
+    if (at == index.count) return false;
+    Place found = placeOf(log.records[index.records[at]].value);
+    return found.length > below.length && comparePlaces({found.text, below.length}, below) == 0;
+}
+
+struct Planner {
+    const LogRecords& log;
+    const RemovalContext& context;
+    RemovalPlan* plan;
+    char installFolder[PLAN_PATH_CAPACITY];  // "" when the log records no folder
+    char logFolder[PLAN_PATH_CAPACITY];
+    ValueIndex indexes[INDEX_KINDS];
+    bool* repeated;  // per record: a folder or key named by an earlier record
+    bool outOfMemory;
+};
 
 template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
     if (count < *capacity) return true;
@@ -34,7 +126,7 @@ template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
     return true;
 }
 
-void addStep(Planner& p, int action, const char* path, const char* valueName, size_t trustedLength = 0) {
+void addStep(Planner& p, int action, const char* path, const char* valueName) {
     RemovalPlan* plan = p.plan;
     if (!grow(&plan->steps, plan->stepCount, &plan->stepCapacity)) {
         p.outOfMemory = true;
@@ -42,7 +134,6 @@ void addStep(Planner& p, int action, const char* path, const char* valueName, si
     }
     RemovalStep& s = plan->steps[plan->stepCount++];
     s.action = action;
-    s.trustedLength = static_cast<uint32_t>(trustedLength);
     copyTextCut(s.path, path);
     copyTextCut(s.valueName, valueName ? valueName : "");
 }
@@ -56,35 +147,24 @@ void leaveAlone(Planner& p, const LogRecord& r, int reason) {
     plan->leftAlone[plan->leftAloneCount++] = LeftAloneRecord{reason, r};
 }
 
-// The length of the trusted folder that path lies in (allowSame: or is), 0 for none.
-size_t trustedIn(const char* path, const char* folder, int allowSame) {
-    if (!folder[0] || !isPathBelow(path, folder, allowSame)) return 0;
-    size_t n = strlen(folder);
-    return folder[n - 1] == '\\' ? n - 1 : n;
+bool isBelowAny(const char* path, const char (&folders)[2][PLAN_PATH_CAPACITY]) {
+    for (const char* folder : folders)
+        if (folder[0] && isPathBelow(path, folder, 0)) return true;
+    return false;
 }
 
-size_t startMenuRoot(const Planner& p, const char* path) {
-    for (const char* folder : p.context.programsFolders)
-        if (size_t n = trustedIn(path, folder, 0)) return n;
-    return 0;
+bool inShellFolders(const Planner& p, const char* path) {
+    return isBelowAny(path, p.context.programsFolders) || isBelowAny(path, p.context.desktopFolders);
 }
 
-size_t trustedRoot(const Planner& p, const char* path) {
-    if (size_t n = trustedIn(path, p.logFolder, 0)) return n;
-    if (size_t n = startMenuRoot(p, path)) return n;
-    for (const char* folder : p.context.desktopFolders)
-        if (size_t n = trustedIn(path, folder, 0)) return n;
-    return 0;
+bool inInstallFolder(const Planner& p, const char* path, int allowSame) {
+    return p.installFolder[0] && isPathBelow(path, p.installFolder, allowSame);
 }
 
 // The product's Start-menu group: a Start-menu folder holding one of the log's shortcuts.
 bool isProductGroup(const Planner& p, const char* folder) {
-    if (!startMenuRoot(p, folder)) return false;
-    for (uint32_t i = LOG_HEADER_RECORDS; i < p.log.count; i++) {
-        const LogRecord& r = p.log.records[i];
-        if (is(r, "WL") && isPathBelow(r.value, folder, 0)) return true;
-    }
-    return false;
+    return isBelowAny(folder, p.context.programsFolders) &&
+           holdsValueBelow(p.log, p.indexes[ShortcutsIndex], placeOf(folder));
 }
 
 bool endsWithNoCase(const char* text, const char* tail) {
@@ -94,11 +174,7 @@ bool endsWithNoCase(const char* text, const char* tail) {
 
 bool startsWithNoCase(const char* text, const char* head) {
     size_t h = strlen(head);
-    char start[PLAN_PATH_CAPACITY];
-    if (h >= sizeof start || strlen(text) < h) return false;
-    memcpy(start, text, h);
-    start[h] = '\0';
-    return sameText(start, head);
+    return strlen(text) >= h && comparePlaces({text, h}, {head, h}) == 0;
 }
 
 // The name of a file without its folder and without its last extension, into stem.
@@ -109,24 +185,13 @@ void fileStem(const char* path, char (&stem)[PLAN_PATH_CAPACITY]) {
     if (dot) *dot = '\0';
 }
 
-bool logNamesFile(const Planner& p, const char* path) {
-    for (uint32_t i = LOG_HEADER_RECORDS; i < p.log.count; i++) {
-        const LogRecord& r = p.log.records[i];
-        if ((is(r, "WF") || is(r, "FNF") || is(r, "FEF")) && sameText(r.value, path)) return true;
-    }
-    return false;
-}
-
 // The keys the setup itself makes as the product's registration.
 bool isRegistrationKey(const Planner& p, const char* key) {
-    const char* name = logProductName(p.log);
-    char expected[PLAN_PATH_CAPACITY];
-    if (!copyText(expected, uninstallKeyBase) && !appendText(expected, name) && sameText(key, expected))
-        return true;
+    if (p.context.uninstallKey[0] && sameText(key, p.context.uninstallKey)) return true;
 
     // HKLM\Software\<company>\<product>\<version>, the company one level of any name.
     char tail[PLAN_PATH_CAPACITY];
-    if (!copyText(tail, "\\") && !appendText(tail, name) && !appendText(tail, "\\") &&
+    if (!copyText(tail, "\\") && !appendText(tail, logProductName(p.log)) && !appendText(tail, "\\") &&
         !appendText(tail, logVersionText(p.log)) && startsWithNoCase(key, softwareKeyBase) &&
         endsWithNoCase(key, tail)) {
         size_t start = strlen(softwareKeyBase);
@@ -143,37 +208,18 @@ bool isRegistrationKey(const Planner& p, const char* key) {
         fileStem(p.context.logPath, logStem);
         if (program[0] && !strchr(program, '\\') && sameText(programStem, logStem) &&
             !copyText(programPath, p.logFolder) && !appendText(programPath, "\\") &&
-            !appendText(programPath, program) && logNamesFile(p, programPath))
+            !appendText(programPath, program) && holdsValue(p.log, p.indexes[FilesIndex], placeOf(programPath)))
             return true;
     }
     return false;
 }
 
+// A created key at or below which key lies: one of key's levels is named by "CK" "c".
 bool isCreatedKey(const Planner& p, const char* key) {
-    for (uint32_t i = LOG_HEADER_RECORDS; i < p.log.count; i++) {
-        const LogRecord& r = p.log.records[i];
-        if (is(r, "CK") && detailIs(r, "c") && isKeyAtOrBelow(key, r.value)) return true;
-    }
-    return false;
-}
-
-bool samePlace(const char* a, const char* b) {
-    size_t n = strlen(a), m = strlen(b);
-    if (n && a[n - 1] == '\\') n--;
-    if (m && b[m - 1] == '\\') m--;
-    if (n != m) return false;
-    char x[PLAN_PATH_CAPACITY], y[PLAN_PATH_CAPACITY];
-    memcpy(x, a, n), x[n] = '\0';
-    memcpy(y, b, m), y[m] = '\0';
-    return sameText(x, y);
-}
-
-// A folder or key named again by an earlier record of the same kind is decided by
-// that earlier record: it came first, so everything inside came after it.
-bool namedEarlier(const Planner& p, uint32_t index) {
-    const LogRecord& r = p.log.records[index];
-    for (uint32_t i = LOG_HEADER_RECORDS; i < index; i++)
-        if (is(p.log.records[i], r.kind) && samePlace(p.log.records[i].value, r.value)) return true;
+    size_t n = strlen(key);
+    for (size_t end = ROOT_PREFIX_LENGTH; end <= n; end++)
+        if ((end == n || key[end] == '\\') && holdsValue(p.log, p.indexes[CreatedKeysIndex], {key, end}))
+            return true;
     return false;
 }
 
@@ -181,26 +227,26 @@ void planFile(Planner& p, const LogRecord& r, int action) {
     if (!isPlainFilePath(r.value) || r.value[strlen(r.value) - 1] == '\\') return leaveAlone(p, r, LeftBadPath);
     if (sameText(r.value, p.context.logPath)) return;  // removed at its own step
     if (p.context.selfPath[0] && sameText(r.value, p.context.selfPath)) return leaveAlone(p, r, LeftUninstaller);
-    size_t root = trustedRoot(p, r.value);
-    if (!root) return leaveAlone(p, r, LeftOutsideFolders);
-    if (action == RemoveShortcut && !endsWithNoCase(r.value, ".lnk")) return leaveAlone(p, r, LeftNotShortcut);
-    addStep(p, action, r.value, nullptr, root);
+    bool anyFile = action == RemoveFile && inInstallFolder(p, r.value, 0);
+    if (!anyFile && !inInstallFolder(p, r.value, 0) && !inShellFolders(p, r.value))
+        return leaveAlone(p, r, LeftOutsideFolders);
+    if (!anyFile && !endsWithNoCase(r.value, ".lnk")) return leaveAlone(p, r, LeftNotShortcut);
+    addStep(p, action, r.value, nullptr);
 }
 
 void planFolder(Planner& p, const LogRecord& r, uint32_t index) {
     if (!isPlainFilePath(r.value)) return leaveAlone(p, r, LeftBadPath);
-    size_t inLogFolder = trustedIn(r.value, p.logFolder, 1);
-    bool product = inLogFolder || isProductGroup(p, r.value);
+    bool product = inInstallFolder(p, r.value, 1) || isProductGroup(p, r.value);
     if (detailIs(r, "e") && !product) return;  // existed before: not ours
-    size_t root = inLogFolder ? inLogFolder : trustedRoot(p, r.value);
-    if (!root) return leaveAlone(p, r, LeftOutsideFolders);
-    if (!namedEarlier(p, index)) addStep(p, RemoveFolder, r.value, nullptr, root);
+    if (!product && !inShellFolders(p, r.value))
+        return leaveAlone(p, r, LeftOutsideFolders);
+    if (!p.repeated[index]) addStep(p, RemoveFolder, r.value, nullptr);
 }
 
 void planKey(Planner& p, const LogRecord& r, uint32_t index) {
     if (!isPlainKeyPath(r.value)) return leaveAlone(p, r, LeftBadPath);
     if (detailIs(r, "e") && !isRegistrationKey(p, r.value)) return;
-    if (!namedEarlier(p, index)) addStep(p, RemoveKey, r.value, nullptr);
+    if (!p.repeated[index]) addStep(p, RemoveKey, r.value, nullptr);
 }
 
 // WU names a key (its default value), WV a value path.
@@ -227,35 +273,85 @@ void planRecord(Planner& p, uint32_t index) {
     leaveAlone(p, r, LeftUnknownRecord);
 }
 
+// A folder or key named again by an earlier record of the same kind is decided by
+// that earlier record: it came first, so everything inside came after it.
+void markRepeated(Planner& p, const ValueIndex& index) {
+    for (uint32_t i = 1; i < index.count; i++)
+        p.repeated[index.records[i]] = comparePlaces(placeOf(p.log.records[index.records[i - 1]].value),
+                                                     placeOf(p.log.records[index.records[i]].value)) == 0;
+}
+
+// The first folder the log records, created or found: where the product was installed.
+void findInstallFolder(Planner& p) {
+    p.installFolder[0] = '\0';
+    for (uint32_t i = LOG_HEADER_RECORDS; i < p.log.count; i++) {
+        const LogRecord& r = p.log.records[i];
+        if (!is(r, "CD")) continue;
+        // A drive root is never one product's folder.
+        if (isPlainFilePath(r.value) && placeOf(r.value).length > 2) copyTextCut(p.installFolder, r.value);
+        return;
+    }
+}
+
+// Moves the step at index `from` to position `to` (to <= from), keeping the order of the rest.
+void moveStep(RemovalPlan* plan, uint32_t from, uint32_t to) {
+    RemovalStep step = plan->steps[from];
+    memmove(plan->steps + to + 1, plan->steps + to, (from - to) * sizeof(RemovalStep));
+    plan->steps[to] = step;
+}
+
 // The log goes just before the folder that holds it, or last.
 void placeLog(Planner& p) {
-    addStep(p, RemoveLog, p.context.logPath, nullptr, strlen(p.logFolder));
+    addStep(p, RemoveLog, p.context.logPath, nullptr);
     if (p.outOfMemory) return;
     RemovalPlan* plan = p.plan;
-    uint32_t at = plan->stepCount - 1;
     for (uint32_t i = 0; i + 1 < plan->stepCount; i++) {
         const RemovalStep& s = plan->steps[i];
-        if (s.action == RemoveFolder && isPathBelow(p.context.logPath, s.path, 0)) {
-            at = i;
-            break;
-        }
+        if (s.action == RemoveFolder && isPathBelow(p.context.logPath, s.path, 0))
+            return moveStep(plan, plan->stepCount - 1, i);
     }
-    RemovalStep logStep = plan->steps[plan->stepCount - 1];
-    memmove(plan->steps + at + 1, plan->steps + at, (plan->stepCount - 1 - at) * sizeof(RemovalStep));
-    plan->steps[at] = logStep;
+}
+
+// The digest value that vouched for the log goes after everything else; then the
+// uninstall entry and the keys above it, which only that value kept from being empty.
+void placeDigestLast(Planner& p) {
+    const char* entry = p.context.uninstallKey;
+    if (!entry[0]) return;
+    RemovalPlan* plan = p.plan;
+    RemovalStep keys[16];  // the entry and its levels, each named once
+    uint32_t kept = 0, moved = 0;
+    for (uint32_t i = 0; i < plan->stepCount; i++) {
+        const RemovalStep& s = plan->steps[i];
+        if (s.action == RemoveKey && moved < 16 && isKeyAtOrBelow(entry, s.path)) keys[moved++] = s;
+        else plan->steps[kept++] = s;
+    }
+    plan->stepCount = kept;
+    addStep(p, RemoveValue, entry, LOG_DIGEST_VALUE);
+    for (uint32_t i = 0; i < moved && !p.outOfMemory; i++) addStep(p, RemoveKey, keys[i].path, nullptr);
 }
 
 }  // namespace
 
 int planRemoval(const LogRecords& log, const RemovalContext& context, RemovalPlan* plan) {
     *plan = RemovalPlan{};
-    Planner p{log, context, plan, {}, false};
+    Planner p{log, context, plan, {}, {}, {}, nullptr, false};
+    findInstallFolder(p);
     copyTextCut(p.logFolder, context.logPath);
     char* slash = strrchr(p.logFolder, '\\');
     if (slash) *slash = '\0';
     if (!isPlainFilePath(context.logPath) || !isPlainFilePath(p.logFolder)) p.logFolder[0] = '\0';
+    p.repeated = static_cast<bool*>(calloc(log.count ? log.count : 1, sizeof(bool)));
+    p.outOfMemory = !p.repeated;
+    for (int k = 0; k < INDEX_KINDS && !p.outOfMemory; k++) p.outOfMemory = !buildIndex(log, k, &p.indexes[k]);
+    if (!p.outOfMemory) {
+        markRepeated(p, p.indexes[FoldersIndex]);
+        markRepeated(p, p.indexes[KeysIndex]);
+    }
     for (uint32_t i = log.count; i-- > LOG_HEADER_RECORDS && !p.outOfMemory;) planRecord(p, i);
     if (!p.outOfMemory) placeLog(p);
+    if (!p.outOfMemory) placeDigestLast(p);
+    for (ValueIndex& index : p.indexes) free(index.records);
+    free(p.repeated);
     if (p.outOfMemory) {
         freeRemovalPlan(plan);
         return 1;
@@ -276,7 +372,8 @@ const char* leftAloneText(int reason) {
     case LeftKeyNotCreated: return "in a registry key the setup did not create";
     case LeftBadPath: return "not a valid path";
     case LeftUninstaller: return "the uninstaller itself";
-    case LeftThroughLink: return "reached through a folder link";
+    case LeftThroughLink: return "reached through a link";
+    case LeftElsewhere: return "the path leads to another place";
     default: return "not understood";
     }
 }

@@ -1,15 +1,16 @@
-// What the uninstaller will undo, decided from an install log alone: the action
-// records in reverse order, filtered by the trust rules. A log lies in a folder that
-// ordinary users may be able to write, so it is trusted only this far:
-// - files, shortcuts and folders only below the log's folder and the Start-menu and
-//   desktop folders, shortcuts only as .lnk files;
+// What the uninstaller will undo, decided from an install log whose digest its
+// uninstall entry confirmed: the action records in reverse order, within these rules:
+// - files only below the installation folder (the first folder the log records);
+//   in the Start-menu and desktop folders only .lnk files;
+// - folders at or below the installation folder, and in the Start-menu folders those
+//   the install created or that hold one of the log's shortcuts, each when empty;
 // - registry values only at or below keys the log records as created ("CK" "c");
-// - the product's registration keys (product key, App Paths key, uninstall key), the
-//   folders at or below the log's folder, and a Start-menu folder that holds one of
-//   the log's shortcuts belong to the product whatever their detail says, so a second
-//   install over the first still uninstalls cleanly.
+// - the product's registration keys (product key, App Paths key, the uninstall entry
+//   that vouched for the log) belong to the product whatever their detail says, so a
+//   second install over the first still uninstalls cleanly;
+// - the log's digest value goes last, with the uninstall entry after it.
 // Records that would change something but fall outside these rules are left alone
-// and listed for the report.
+// and listed for the report. Planning takes O(n log n) in the number of records.
 #pragma once
 #include <stdint.h>
 #include "install/log_records.h"
@@ -29,9 +30,6 @@ struct RemovalStep {
     int action;
     char path[PLAN_PATH_CAPACITY];
     char valueName[PLAN_PATH_CAPACITY];
-    // Files and folders: the length of the trusted folder that path lies in. The folders
-    // between it and the target must not be links, or the path leads elsewhere.
-    uint32_t trustedLength;
 };
 
 enum LeftAloneReason {
@@ -41,7 +39,8 @@ enum LeftAloneReason {
     LeftBadPath,         // a path that is not a plain full path or key path
     LeftUnknownRecord,   // a kind or detail this uninstaller does not know
     LeftUninstaller,     // names the uninstaller program itself
-    LeftThroughLink,     // found on the machine: a folder on the way is a link
+    LeftThroughLink,     // found on the machine: a link on the way or at the end
+    LeftElsewhere,       // found on the machine: the path leads to another place
 };
 
 struct LeftAloneRecord {
@@ -64,6 +63,7 @@ struct RemovalContext {
     char programsFolders[2][PLAN_PATH_CAPACITY];  // Start menu, per user and all users; "" unused
     char desktopFolders[2][PLAN_PATH_CAPACITY];   // the same for the desktop
     char selfPath[PLAN_PATH_CAPACITY];  // the uninstaller program; "" when unknown
+    char uninstallKey[PLAN_PATH_CAPACITY];  // the entry that vouched for the log; "" none
 };
 
 // 0, or 1 when memory ran out (plan then empty). log must have parsed.

@@ -1,5 +1,6 @@
 #include "uninstall/removal_steps.h"
 #include "uninstall/path_rules.h"
+#include "common/fixed_text.h"
 #include "install/registry_root_key.h"
 #include <windows.h>
 #include <string.h>
@@ -8,36 +9,129 @@ namespace {
 
 bool isGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-int removeFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return isGone(GetLastError()) ? StepRemoved : StepFailed;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return StepFailed;
-    // A read-only file the setup wrote is still the setup's file.
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileA(path)) return StepRemoved;
-    return isGone(GetLastError()) ? StepRemoved : StepFailed;
+// FILE_INFO_BY_HANDLE_CLASS values and structures of SetFileInformationByHandle.
+enum { FileBasicInformationClass = 0, FileDispositionInformationClass = 4 };
+struct BasicInformation {
+    LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime;  // 0: unchanged
+    DWORD attributes;
+};
+struct DispositionInformation {
+    BOOLEAN deleteFile;
+};
+enum { FINAL_PATH_NORMALIZED_DOS = 0 };  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
+
+bool pathGone(const char* path) {
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGone(GetLastError());
 }
 
-int removeFolder(const char* path) {
-    if (RemoveDirectoryA(path)) return StepRemoved;
-    DWORD error = GetLastError();
-    if (isGone(error)) return StepRemoved;
-    return error == ERROR_DIR_NOT_EMPTY ? StepKeptNotEmpty : StepFailed;
+// The path without one trailing backslash, in a buffer of its own.
+void trimmedPath(const char* path, char (&out)[PLAN_PATH_CAPACITY]) {
+    copyTextCut(out, path);
+    size_t n = strlen(out);
+    if (n > 3 && out[n - 1] == '\\') out[n - 1] = '\0';
 }
 
-// A folder link (junction or symbolic link) between the trusted folder and the target
-// would take the removal to wherever the link points, which the log may not reach.
-bool crossesLink(const RemovalStep& step) {
+// The handle's path with links resolved, without the "\\?\" prefix; 1 when unknown.
+int finalPathOf(HANDLE file, const FileRemoval& f, char (&out)[PLAN_PATH_CAPACITY]) {
+    char final[2 * MAX_PATH];
+    DWORD n = f.finalPathByHandle(file, final, sizeof final, FINAL_PATH_NORMALIZED_DOS);
+    if (n == 0 || n >= sizeof final) return 1;
+    return copyText(out, strncmp(final, "\\\\?\\", 4) ? final : final + 4);
+}
+
+// Whether the handle's file is the one path names: its final path equals path ignoring
+// case, with a shell folder at its start replaced by where that folder really lies.
+bool handleIsPath(HANDLE file, const char* path, const FileRemoval& f) {
+    char final[PLAN_PATH_CAPACITY], expected[2 * PLAN_PATH_CAPACITY];
+    if (finalPathOf(file, f, final)) return false;
+    copyTextCut(expected, path);
+    for (int i = 0; i < 4; i++) {
+        if (!f.shownFolders[i][0] || !isPathBelow(path, f.shownFolders[i], 0)) continue;
+        size_t shown = strlen(f.shownFolders[i]);
+        if (f.shownFolders[i][shown - 1] == '\\') shown--;
+        copyTextCut(expected, f.realFolders[i]);
+        appendText(expected, path + shown);
+        break;
+    }
+    return sameText(final, expected);
+}
+
+// Opens path itself (not what a link points to, where the system can tell), checks it is
+// what the log names and deletes it through that same handle, so that nothing swapped in
+// between the check and the delete is touched.
+int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
+    char path[PLAN_PATH_CAPACITY];
+    trimmedPath(logged, path);
+    DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return isGone(GetLastError()) ? StepRemoved : StepFailed;
+    BY_HANDLE_FILE_INFORMATION info;
+    int outcome = StepFailed;
+    if (!GetFileInformationByHandle(file, &info)) {
+        outcome = StepFailed;
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        outcome = StepThroughLink;
+    } else if (!handleIsPath(file, path, f)) {
+        outcome = StepElsewhere;
+    } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != !folder) {
+        outcome = StepFailed;
+    } else {
+        // A read-only file the setup wrote is still the setup's file.
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            BasicInformation basic = {};
+            basic.attributes = (info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY) ? info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY
+                                                                                  : FILE_ATTRIBUTE_NORMAL;
+            f.setInformationByHandle(file, FileBasicInformationClass, &basic, sizeof basic);
+        }
+        DispositionInformation disposition = {TRUE};
+        if (f.setInformationByHandle(file, FileDispositionInformationClass, &disposition, sizeof disposition))
+            outcome = StepRemoved;
+        else
+            outcome = folder && GetLastError() == ERROR_DIR_NOT_EMPTY ? StepKeptNotEmpty : StepFailed;
+    }
+    CloseHandle(file);
+    if (outcome == StepRemoved && !pathGone(path)) outcome = StepFailed;
+    return outcome;
+}
+
+// Without those functions (Windows 2000 and XP): every level of the path, the last
+// included, is checked for a link just before the delete by name.
+bool crossesLink(const char* path) {
     char prefix[PLAN_PATH_CAPACITY];
-    size_t n = strlen(step.path);
-    for (size_t i = step.trustedLength + 1; i + 1 < n; i++) {
-        if (step.path[i] != '\\') continue;
-        memcpy(prefix, step.path, i);
+    size_t n = strlen(path);
+    for (size_t i = 3; i <= n; i++) {
+        if (i < n && path[i] != '\\') continue;
+        memcpy(prefix, path, i);
         prefix[i] = '\0';
         DWORD attributes = GetFileAttributesA(prefix);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     }
     return false;
+}
+
+int removeByName(const char* logged, bool folder) {
+    char path[PLAN_PATH_CAPACITY];
+    trimmedPath(logged, path);
+    if (crossesLink(path)) return StepThroughLink;
+    if (folder) {
+        if (RemoveDirectoryA(path)) return StepRemoved;
+        DWORD error = GetLastError();
+        if (isGone(error)) return StepRemoved;
+        return error == ERROR_DIR_NOT_EMPTY ? StepKeptNotEmpty : StepFailed;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return isGone(GetLastError()) ? StepRemoved : StepFailed;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return StepFailed;
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (DeleteFileA(path)) return StepRemoved;
+    return isGone(GetLastError()) ? StepRemoved : StepFailed;
+}
+
+int removePath(const char* path, bool folder, const FileRemoval& f) {
+    if (f.finalPathByHandle && f.setInformationByHandle) return removeThroughHandle(path, folder, f);
+    return removeByName(path, folder);
 }
 
 int removeValue(const char* keyPath, const char* name) {
@@ -81,12 +175,33 @@ int removeKey(const char* keyPath) {
 
 }  // namespace
 
-int carryOutStep(const RemovalStep& step) {
+void prepareFileRemoval(const RemovalContext& context, FileRemoval* f) {
+    *f = FileRemoval{};
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (!kernel) return;
+    f->finalPathByHandle =
+        reinterpret_cast<decltype(f->finalPathByHandle)>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
+    f->setInformationByHandle = reinterpret_cast<decltype(f->setInformationByHandle)>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")));
+    if (!f->finalPathByHandle) return;
+    const char* shellFolders[4] = {context.programsFolders[0], context.programsFolders[1], context.desktopFolders[0],
+                                   context.desktopFolders[1]};
+    for (int i = 0; i < 4; i++) {
+        if (!shellFolders[i][0]) continue;
+        HANDLE folder = CreateFileA(shellFolders[i], FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder == INVALID_HANDLE_VALUE) continue;
+        if (!finalPathOf(folder, *f, f->realFolders[i])) copyTextCut(f->shownFolders[i], shellFolders[i]);
+        CloseHandle(folder);
+    }
+}
+
+int carryOutStep(const RemovalStep& step, const FileRemoval& functions) {
     switch (step.action) {
     case RemoveFile:
     case RemoveShortcut:
-    case RemoveLog: return crossesLink(step) ? StepThroughLink : removeFile(step.path);
-    case RemoveFolder: return crossesLink(step) ? StepThroughLink : removeFolder(step.path);
+    case RemoveLog: return removePath(step.path, false, functions);
+    case RemoveFolder: return removePath(step.path, true, functions);
     case RemoveValue: return removeValue(step.path, step.valueName);
     case RemoveKey: return removeKey(step.path);
     default: return StepFailed;

@@ -1,16 +1,19 @@
 // JOV_UI.EXE [/quiet] "install log": removes what a JovSetup installation added, as its
-// install log records it. Its exit codes are those of common/exit_codes.h: 0 removed
-// (what stays only holds what the install did not add), 1 something could not be
-// removed or was left alone, 2 wrong command line, 3 log refused (nothing removed),
-// 4 the user chose not to remove the product.
+// install log records it, once the product's uninstall entry has vouched for the log.
+// Its exit codes are those of common/exit_codes.h: 0 removed (what stays only holds
+// what the install did not add), 1 something could not be removed or was left alone,
+// 2 wrong command line, 3 log refused (nothing removed), 4 the user chose not to remove
+// the product.
 #include <windows.h>
 #include <shlobj.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
 #include "install/log_records.h"
 #include "uninstall/command_line.h"
+#include "uninstall/log_trust.h"
 #include "uninstall/progress_window.h"
 #include "uninstall/removal_plan.h"
 #include "uninstall/removal_report.h"
@@ -42,21 +45,49 @@ int fillContext(const char* logArgument, RemovalContext* context) {
     return 0;
 }
 
-void refuseLog(const char* path, int result, uint32_t line, int quiet) {
+void refuseLog(const char* path, const char* problem, uint32_t line, int quiet) {
     if (quiet) return;
     char text[1024];
     char where[32] = "";
     if (line) snprintf(where, sizeof where, " (line %u)", static_cast<unsigned>(line));
     snprintf(text, sizeof text,
-             "The install log\r\n%s\r\ncannot be used: %s%s.\r\n\r\nNothing was removed.", path,
-             logReadProblem(result), where);
+             "The install log\r\n%s\r\ncannot be used: %s%s.\r\n\r\nNothing was removed.", path, problem, where);
     MessageBoxA(nullptr, text, baseCaption, MB_OK | MB_ICONSTOP);
+}
+
+// Reads the log once: the bytes whose digest the uninstall entry vouches for are the
+// bytes parsed. Fills the context's uninstall entry. 0, or 1 when refused (and said so).
+int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogRecords* log) {
+    *log = LogRecords{};
+    unsigned char* bytes = nullptr;
+    size_t length = 0;
+    int read = fillContext(args.logPath, context) ? LogUnreadable : readLogFile(context->logPath, &bytes, &length);
+    if (read != LogReadOk) {
+        refuseLog(args.logPath, logReadProblem(read), 0, args.quiet);
+        return 1;
+    }
+    Sha256 hash;
+    sha256Start(&hash);
+    sha256Add(&hash, bytes, length);
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256Finish(&hash, digest);
+    char hex[SHA256_HEX_CAPACITY];
+    sha256Hex(digest, hex);
+    int trust = findLogEntry(context->logPath, hex, context->uninstallKey, sizeof context->uninstallKey);
+    uint32_t line = 0;
+    read = trust == LogTrusted ? readLogRecords(bytes, length, log, &line) : LogReadOk;
+    free(bytes);
+    if (trust != LogTrusted || read != LogReadOk) {
+        refuseLog(args.logPath, trust != LogTrusted ? logTrustProblem(trust) : logReadProblem(read), line, args.quiet);
+        return 1;
+    }
+    return 0;
 }
 
 void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
     if (outcome == StepRemoved) return;
-    if (outcome == StepThroughLink) {
-        addReportItem(report, ReportLeftAlone, LeftThroughLink, step.path);
+    if (outcome == StepThroughLink || outcome == StepElsewhere) {
+        addReportItem(report, ReportLeftAlone, outcome == StepThroughLink ? LeftThroughLink : LeftElsewhere, step.path);
         return;
     }
     int kind = outcome == StepFailed                    ? ReportNotRemoved
@@ -74,12 +105,7 @@ void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
 int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     RemovalContext context;
     LogRecords log;
-    uint32_t line = 0;
-    int read = fillContext(args.logPath, &context) ? LogUnreadable : loadLogFile(context.logPath, &log, &line);
-    if (read != LogReadOk) {
-        refuseLog(args.logPath, read, line, args.quiet);
-        return ExitUnreadable;
-    }
+    if (readTrustedLog(args, &context, &log)) return ExitUnreadable;
     char caption[PLAN_PATH_CAPACITY + sizeof baseCaption + 3];
     copyTextCut(caption, baseCaption);
     appendText(caption, " - ");
@@ -99,15 +125,17 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
 
     RemovalPlan plan;
     if (planRemoval(log, context, &plan)) {
-        refuseLog(args.logPath, LogNoMemory, 0, args.quiet);
+        refuseLog(args.logPath, logReadProblem(LogNoMemory), 0, args.quiet);
         freeLogRecords(&log);
         return ExitUnreadable;
     }
     RemovalReport report{};
     ProgressWindow progress{};
     if (!args.quiet) startProgress(&progress, instance, caption, plan.stepCount);
+    FileRemoval removal;
+    prepareFileRemoval(context, &removal);
     for (uint32_t i = 0; i < plan.stepCount; i++) {
-        noteOutcome(&report, plan.steps[i], carryOutStep(plan.steps[i]));
+        noteOutcome(&report, plan.steps[i], carryOutStep(plan.steps[i], removal));
         stepProgress(&progress, i + 1);
     }
     endProgress(&progress);

@@ -73,4 +73,31 @@ TEST(LogScramble, RoundTripRestoresEveryByteValue) {
     EXPECT_EQ(original, bytes);
 }
 
+
+// The digest the setup registers is that of the file as written: the scrambled bytes,
+// whose key runs on across the pieces the text is hashed in.
+TEST(LogDigest, IsTheDigestOfTheScrambledFileAndLeavesTheTextAlone) {
+    for (size_t length : {0, 1, 4095, 4096, 4097, 10000}) {
+        SCOPED_TRACE(length);
+        InstallLog log;
+        ASSERT_EQ(0, createInstallLog(&log, INSTALL_LOG_INITIAL_CAPACITY));
+        std::string text;
+        for (size_t i = 0; i < length; i++) text += static_cast<char>('A' + i % 53);
+        ASSERT_EQ(0, appendText(&log, text.c_str()));
+        std::string file = text;
+        scrambleLogBytes(reinterpret_cast<unsigned char*>(&file[0]), file.size());
+        Sha256 hash;
+        sha256Start(&hash);
+        sha256Add(&hash, file.data(), file.size());
+        unsigned char digest[SHA256_DIGEST_SIZE];
+        sha256Finish(&hash, digest);
+        char expected[SHA256_HEX_CAPACITY], got[SHA256_HEX_CAPACITY];
+        sha256Hex(digest, expected);
+        logFileDigest(log, got);
+        EXPECT_STREQ(expected, got);
+        EXPECT_EQ(text, std::string(log.text, log.length));
+        discardInstallLog(&log);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "uninstall/command_line.h"
+#include "uninstall/log_trust.h"
 
 namespace {
 
@@ -80,6 +81,29 @@ TEST(CommandLine, RefusesALogPathLongerThanItsBuffer) {
     std::string fits = "JOV_UI.EXE \"C:\\" + std::string(ARGUMENT_CAPACITY - 4, 'a') + "\"";
     EXPECT_EQ(0, parseUninstallArguments(fits.c_str(), &args));
     EXPECT_EQ(ARGUMENT_CAPACITY - 1, strlen(args.logPath));
+}
+
+
+// The uninstall entry that vouches for a log is the one whose command names that very
+// path; a path that merely starts or ends alike, or a second argument, is another command.
+TEST(LogTrust, AnUninstallStringNamesOnlyItsOwnLog) {
+    const char* const log = "C:\\Program Files\\Jov AudioVision\\JovAV.jsi";
+    const struct {
+        const char* command;
+        int names;
+    } cases[] = {
+        {"\"C:\\windows\\JOV_UI.EXE\" \"C:\\Program Files\\Jov AudioVision\\JovAV.jsi\"", 1},
+        {"\"C:\\windows\\JOV_UI.EXE\" /quiet \"c:\\program files\\jov audiovision\\jovav.JSI\"", 1},
+        {"\"C:\\windows\\JOV_UI.EXE\" \"C:\\Program Files\\Jov AudioVision\\JovAV.jsi.old\"", 0},
+        {"\"C:\\windows\\JOV_UI.EXE\" \"D:\\C:\\Program Files\\Jov AudioVision\\JovAV.jsi\"", 0},
+        {"\"C:\\windows\\JOV_UI.EXE\" \"C:\\Program Files\\Jov AudioVision\\JovAV.jsi\" more", 0},
+        {"\"C:\\Program Files\\Jov AudioVision\\JovAV.jsi\"", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.names, commandNamesLog(c.command, log));
+    }
 }
 
 }  // namespace

@@ -19,6 +19,17 @@ std::string scrambled(std::string text) {
     return text;
 }
 
+std::string hexDigest(const std::string& bytes) {
+    Sha256 hash;
+    sha256Start(&hash);
+    sha256Add(&hash, bytes.data(), bytes.size());
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256Finish(&hash, digest);
+    char hex[SHA256_HEX_CAPACITY];
+    sha256Hex(digest, hex);
+    return hex;
+}
+
 LogRecords parsedLog(const std::vector<FixtureRecord>& records, const char* name, const char* version) {
     std::string bytes = scrambled(logText(records, name, version));
     LogRecords log;

@@ -15,6 +15,8 @@ struct FixtureRecord {
 std::string logText(const std::vector<FixtureRecord>& records, const char* name = "Jov Demo",
                     const char* version = "1.2.3");
 std::string scrambled(std::string text);
+// The SHA-256 of bytes in hexadecimal, as the uninstall entry holds a log's digest.
+std::string hexDigest(const std::string& bytes);
 // Parses a log of these records; fails the test when it does not parse.
 LogRecords parsedLog(const std::vector<FixtureRecord>& records, const char* name = "Jov Demo",
                      const char* version = "1.2.3");

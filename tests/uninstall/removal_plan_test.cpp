@@ -1,5 +1,6 @@
 // What the uninstaller decides to undo from a log: reverse order, the log before its
-// folder, and the trust rules that keep an edited log from reaching anything else.
+// folder, the digest and the uninstall entry last, and the rules that keep a log from
+// reaching anything but the product.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -26,13 +27,15 @@ RemovalContext machine() {
     copyText(c.desktopFolders[0], D.c_str());
     copyText(c.desktopFolders[1], CD.c_str());
     copyText(c.selfPath, "C:\\windows\\JOV_UI.EXE");
+    copyText(c.uninstallKey, UK.c_str());
     return c;
 }
 
 // The plan as lines: "file P", "value KEY|NAME", "left REASON KIND=VALUE", ...
 std::vector<std::string> plan(const std::vector<FixtureRecord>& records, const RemovalContext& context = machine()) {
     static const char* const actions[] = {"file", "link", "folder", "value", "key", "log"};
-    static const char* const reasons[] = {"outside", "not-link", "key-not-created", "bad-path", "unknown", "self"};
+    static const char* const reasons[] = {"outside", "not-link", "key-not-created", "bad-path", "unknown", "self",
+                                          "through-link", "elsewhere"};
     LogRecords log = parsedLog(records);
     RemovalPlan removal;
     EXPECT_EQ(0, planRemoval(log, context, &removal));
@@ -53,13 +56,14 @@ std::vector<std::string> plan(const std::vector<FixtureRecord>& records, const R
 }
 
 const std::string logLine = "log " + I + "\\JovDemo.jsi";
+const std::string digestLine = "value " + UK + "|InstallLogSHA256";
 
-// The product's registration, undone first whether the log made it or found it.
+// The product's registration, undone first whether the log made it or found it; its
+// uninstall entry waits for the digest value, the last step.
 std::vector<std::string> registrationRemoval() {
     return {
         "value " + UK + "|UninstallString",
         "value " + UK + "|DisplayName",
-        "key " + UK,
         "value " + AK + "|path",
         "value " + AK + "|",
         "key " + AK,
@@ -98,6 +102,8 @@ TEST(RemovalPlan, FirstInstallIsUndoneInReverseWithTheLogBeforeItsFolder) {
         "file " + I + "\\JovDemo.exe",
         logLine,
         "folder " + I,
+        digestLine,
+        "key " + UK,
     });
     EXPECT_EQ(expected, plan(log));
 }
@@ -133,12 +139,14 @@ TEST(RemovalPlan, SecondInstallOverTheFirstStillRemovesTheProduct) {
         "file " + I + "\\JovDemo.exe",
         logLine,
         "folder " + I + "\\",
+        digestLine,
+        "key " + UK,
     });
     EXPECT_EQ(expected, plan(log));
 }
 
-// One record at a time (with what it needs before it): what is planned, what is
-// kept silently by rule, and what is left alone and reported.
+// One record at a time (after the installation folder, with what it needs before it):
+// what is planned, what is kept silently by rule, and what is left alone and reported.
 TEST(RemovalPlan, TrustRulesDecideEachRecord) {
     const std::string HC = "HKCU\\Software\\JovTest";
     struct Case {
@@ -146,7 +154,7 @@ TEST(RemovalPlan, TrustRulesDecideEachRecord) {
         std::vector<FixtureRecord> records;
         std::vector<std::string> expected;  // without the final log step
     } cases[] = {
-        {"file below the log's folder, any case", {{"WF", "c:\\program files\\JOV DEMO\\a.txt", "u"}},
+        {"file below the installation folder, any case", {{"WF", "c:\\program files\\JOV DEMO\\a.txt", "u"}},
          {"file c:\\program files\\JOV DEMO\\a.txt"}},
         {"file in a folder that only starts like it", {{"WF", I + " Evil\\a.txt", "c"}},
          {"left outside WF=" + I + " Evil\\a.txt"}},
@@ -161,7 +169,17 @@ TEST(RemovalPlan, TrustRulesDecideEachRecord) {
         {"kept files stay silently", {{"FNF", I + "\\a", nullptr}, {"FEF", I + "\\b", nullptr}}, {}},
         {"the log named as a file", {{"WF", I + "\\JovDemo.jsi", "c"}}, {}},
         {"unknown kind", {{"RUN", "C:\\x.exe", nullptr}}, {"left unknown RUN=C:\\x.exe"}},
+        {"file on the desktop", {{"WF", D + "\\notes.txt", "c"}}, {"left not-link WF=" + D + "\\notes.txt"}},
+        {"file in a desktop folder", {{"WF", D + "\\Work\\thesis.docx", "c"}},
+         {"left not-link WF=" + D + "\\Work\\thesis.docx"}},
+        {"program in the Startup folder", {{"WF", P + "\\Startup\\run.exe", "c"}},
+         {"left not-link WF=" + P + "\\Startup\\run.exe"}},
+        {"shortcut file written by a copy stage", {{"WF", P + "\\Startup\\run.lnk", "c"}},
+         {"file " + P + "\\Startup\\run.lnk"}},
         {"shortcut on the all-users desktop", {{"WL", CD + "\\x.lnk", "f"}}, {"link " + CD + "\\x.lnk"}},
+        {"shortcut in the installation folder", {{"WL", I + "\\x.lnk", "f"}}, {"link " + I + "\\x.lnk"}},
+        {"shortcut record for a program in the installation folder", {{"WL", I + "\\x.exe", "f"}},
+         {"left not-link WL=" + I + "\\x.exe"}},
         {"shortcut that is no .lnk", {{"WL", D + "\\x.exe", "f"}}, {"left not-link WL=" + D + "\\x.exe"}},
         {"shortcut outside", {{"WL", "C:\\x.lnk", "f"}}, {"left outside WL=C:\\x.lnk"}},
         {"the desktop itself", {{"CD", D, "c"}}, {"left outside CD=" + D}},
@@ -169,6 +187,8 @@ TEST(RemovalPlan, TrustRulesDecideEachRecord) {
         {"existing folder outside", {{"CD", "C:\\Program Files", "e"}}, {}},
         {"existing Start-menu folder without our shortcut", {{"CD", CP + "\\Jov", "e"}}, {}},
         {"created Start-menu folder", {{"CD", CP + "\\Jov", "c"}}, {"folder " + CP + "\\Jov"}},
+        {"existing desktop folder", {{"CD", D + "\\Work", "e"}}, {}},
+        {"created desktop folder", {{"CD", D + "\\Work", "c"}}, {"folder " + D + "\\Work"}},
         {"created key", {{"CK", HC, "c"}}, {"key " + HC}},
         {"existing key", {{"CK", HC, "e"}}, {}},
         {"existing key of another product", {{"CK", "HKLM\\Software\\Other\\Jov Demo\\1.2.3\\Sub", "e"}}, {}},
@@ -191,14 +211,20 @@ TEST(RemovalPlan, TrustRulesDecideEachRecord) {
          {{"WF", I + "\\notepad.exe", "c"}, {"CK", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\notepad.exe", "e"}},
          {"file " + I + "\\notepad.exe"}},
         {"uninstall key of another product", {{"CK", UK + "2", "e"}, {"WV", UK + "2\\DisplayName", "o"}}, {}},
+        {"uninstall key of this product named by the log", {{"CK", UK, "e"}, {"WV", UK + "\\DisplayName", "o"}},
+         {"value " + UK + "|DisplayName", "key " + UK}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> got = plan(c.records);
-        ASSERT_FALSE(got.empty());
-        auto log = std::find(got.begin(), got.end(), logLine);
-        ASSERT_NE(got.end(), log);
-        got.erase(log);
+        std::vector<FixtureRecord> records = {{"CD", I, "e"}};
+        records.insert(records.end(), c.records.begin(), c.records.end());
+        std::vector<std::string> got = plan(records);
+        // The steps every such plan ends with.
+        for (const std::string& always : {logLine, "folder " + I, digestLine}) {
+            auto at = std::find(got.begin(), got.end(), always);
+            ASSERT_NE(got.end(), at) << always;
+            got.erase(at);
+        }
         EXPECT_EQ(c.expected, got);
     }
 }
@@ -216,51 +242,100 @@ TEST(RemovalPlan, FolderNamedTwiceIsRemovedAtItsFirstRecord) {
     };
     std::vector<std::string> expected = {
         "file " + I + "\\c", "file " + I + "\\Sub\\b", "folder " + I + "\\Sub", "file " + I + "\\a", logLine,
-        "folder " + I,
+        "folder " + I, digestLine,
     };
     EXPECT_EQ(expected, plan(log));
 }
 
-// Each file and folder step carries the length of the trusted folder it lies in, from
-// which on the way to it must hold no folder link.
-TEST(RemovalPlan, StepsKnowTheTrustedFolderTheyLieIn) {
-    LogRecords log = parsedLog({
-        {"CD", I + "\\", "e"},
-        {"WF", I + "\\Sub\\a", "c"},
-        {"CD", CP + "\\Jov", "c"},
-        {"WL", CP + "\\Jov\\x.lnk", "f"},
-        {"WL", CD + "\\y.lnk", "f"},
-        {"CK", "HKCU\\Software\\JovTest", "c"},
-    });
-    RemovalPlan removal;
-    ASSERT_EQ(0, planRemoval(log, machine(), &removal));
-    std::vector<std::pair<std::string, size_t>> got;
-    for (uint32_t i = 0; i < removal.stepCount; i++)
-        got.push_back({removal.steps[i].path, removal.steps[i].trustedLength});
-    std::vector<std::pair<std::string, size_t>> expected = {
-        {"HKCU\\Software\\JovTest", 0},
-        {CD + "\\y.lnk", CD.size()},
-        {CP + "\\Jov\\x.lnk", CP.size()},
-        {CP + "\\Jov", CP.size()},
-        {I + "\\Sub\\a", I.size()},
-        {I + "\\JovDemo.jsi", I.size()},
-        {I + "\\", I.size()},
-    };
-    EXPECT_EQ(expected, got);
-    freeRemovalPlan(&removal);
-    freeLogRecords(&log);
+// Files go only where the first folder of the log says the product lies, wherever the
+// log itself was written; without such a folder no file is the product's.
+TEST(RemovalPlan, FilesLieOnlyBelowTheFirstFolderTheLogRecords) {
+    RemovalContext inSubfolder = machine();
+    copyText(inSubfolder.logPath, (I + "\\bin\\JovDemo.jsi").c_str());
+    EXPECT_EQ((std::vector<std::string>{"file " + I + "\\Data\\a", "file " + I + "\\bin\\JovDemo.exe",
+                                        "log " + I + "\\bin\\JovDemo.jsi", "folder " + I, digestLine}),
+              plan({{"CD", I, "c"}, {"WF", I + "\\bin\\JovDemo.exe", "c"}, {"WF", I + "\\Data\\a", "c"}},
+                   inSubfolder));
+
+    // The log's own folder is no more than any other, and a later folder does not count.
+    EXPECT_EQ((std::vector<std::string>{"file " + I + "\\Sub\\b", "folder " + I + "\\Sub", logLine, digestLine,
+                                        "left outside WF=" + I + "\\a"}),
+              plan({{"CD", I + "\\Sub", "c"}, {"WF", I + "\\Sub\\b", "c"}, {"WF", I + "\\a", "c"},
+                    {"CD", I, "e"}}));
+
+    for (const char* first : {"", "C:\\", "\\\\server\\share"}) {
+        SCOPED_TRACE(first);
+        std::vector<FixtureRecord> records;
+        if (first[0]) records.push_back({"CD", first, "e"});
+        records.push_back({"WF", I + "\\a", "c"});
+        std::vector<std::string> got = plan(records);
+        EXPECT_NE(got.end(), std::find(got.begin(), got.end(), "left outside WF=" + I + "\\a"));
+        EXPECT_EQ(got.end(), std::find(got.begin(), got.end(), "file " + I + "\\a"));
+    }
 }
 
-TEST(RemovalPlan, UninstallerAndUntrustedLogFolderAreNeverTouched) {
+TEST(RemovalPlan, TheUninstallerIsNeverRemoved) {
     RemovalContext context = machine();
     copyText(context.selfPath, (I + "\\JOV_UI.EXE").c_str());
-    EXPECT_EQ((std::vector<std::string>{logLine, "left self WF=" + I + "\\jov_ui.exe"}),
-              plan({{"WF", I + "\\jov_ui.exe", "c"}}, context));
+    EXPECT_EQ((std::vector<std::string>{logLine, "folder " + I, digestLine, "left self WF=" + I + "\\jov_ui.exe"}),
+              plan({{"CD", I, "c"}, {"WF", I + "\\jov_ui.exe", "c"}}, context));
+}
 
-    // A log reached by a network path trusts no folder of its own.
-    copyText(context.logPath, "\\\\server\\share\\JovDemo.jsi");
-    EXPECT_EQ((std::vector<std::string>{"log \\\\server\\share\\JovDemo.jsi", "left outside WF=" + I + "\\a"}),
-              plan({{"WF", I + "\\a", "c"}}, context));
+// Without an uninstall entry (as in a plan made for a log alone) there is no digest step.
+TEST(RemovalPlan, TheUninstallEntryAndTheKeysAboveItFollowTheDigest) {
+    const std::string base = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    std::vector<FixtureRecord> log = {
+        {"CD", I, "c"},     {"CK", base, "c"}, {"CK", UK, "c"}, {"WV", UK + "\\DisplayName", "c"},
+        {"CK", PK, "c"},
+    };
+    EXPECT_EQ((std::vector<std::string>{"key " + PK, "value " + UK + "|DisplayName", logLine, "folder " + I,
+                                        digestLine, "key " + UK, "key " + base}),
+              plan(log));
+    RemovalContext alone = machine();
+    alone.uninstallKey[0] = '\0';
+    EXPECT_EQ((std::vector<std::string>{"key " + PK, "value " + UK + "|DisplayName", "key " + UK, "key " + base,
+                                        logLine, "folder " + I}),
+              plan(log, alone));
+}
+
+
+// The largest log the uninstaller reads, all of one kind of record, each a case that
+// once made planning quadratic. The test's time limit is what bounds it.
+TEST(RemovalPlan, SixteenMegabyteLogsOfEachKindArePlanned) {
+    const std::string K = "HKCU\\Software\\JovTest";
+    const struct {
+        const char* kind;
+        const char* detail;
+        std::string prefix;  // the value is prefix + a running number
+        bool planned;        // each record becomes a step
+    } kinds[] = {
+        {"CD", "c", I + "\\f", true},       {"CD", "e", I + "\\f", true},
+        {"CD", "c", I, false},                // the same folder again and again
+        {"CD", "e", CP + "\\Jov", false},   // existing groups without shortcuts
+        {"WF", "c", I + "\\f", true},       {"WL", "f", P + "\\Jov\\s", false},
+        {"FNF", nullptr, I + "\\f", false}, {"CK", "c", K + "\\k", true},
+        {"CK", "e", UK + "\\k", false},      {"WV", "c", K + "\\v", true},
+        {"WU", "o", AK, false},               {"WF", "c", D + "\\f", false},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(std::string(k.kind) + " " + k.prefix);
+        std::string text = logText({{"CD", I, "e"}, {"CK", K, "c"}});
+        std::string record;
+        for (uint32_t i = 0;; i++) {
+            record = std::string(k.kind) + "=\"" + k.prefix + (k.planned || k.prefix != I ? std::to_string(i) : "") +
+                     "\"" + (k.detail ? std::string(",\"") + k.detail + "\"" : "") + "\r\n";
+            if (text.size() + record.size() > LOG_FILE_LIMIT) break;
+            text += record;
+        }
+        LogRecords log;
+        ASSERT_EQ(LogReadOk, parseLogText(text.data(), text.size(), &log, nullptr));
+        RemovalPlan removal;
+        ASSERT_EQ(0, planRemoval(log, machine(), &removal));
+        if (k.planned) EXPECT_GT(removal.stepCount, log.count - LOG_HEADER_RECORDS - 2);
+        else EXPECT_LT(removal.stepCount, 8u);
+        freeRemovalPlan(&removal);
+        freeLogRecords(&log);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// JOV_UI.EXE under Wine on hand-written logs: it removes what the log names within the
-// trust rules, keeps everything else, refuses logs that do not parse, and talks to the
-// user through its question and report boxes.
+// JOV_UI.EXE under Wine on hand-written logs, each registered in an uninstall entry as a
+// setup registers its log: it removes what the log names within the trust rules, keeps
+// everything else, refuses logs that its entry does not vouch for or that do not parse,
+// and talks to the user through its question and report boxes.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -14,6 +15,7 @@
 namespace {
 
 const char* const testRoot = "C:\\JovUninstallTest";
+const std::string uninstallBase = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 std::string windowsPath(const char* hostPath) {
     std::string path = std::string("Z:") + hostPath;
@@ -63,10 +65,9 @@ void removeTree(const std::string& path) {
     RemoveDirectoryA(path.c_str());
 }
 
-void setValue(const std::string& key, const char* name, const char* value) {
+void setValue(const std::string& key, const char* name, const char* value, HKEY root = HKEY_CURRENT_USER) {
     HKEY k;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                             nullptr, &k, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr));
     RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
     RegCloseKey(k);
 }
@@ -78,17 +79,17 @@ bool keyExists(const std::string& key) {
     return true;
 }
 
-bool valueExists(const std::string& key, const char* name) {
+bool valueExists(const std::string& key, const char* name, HKEY root = HKEY_CURRENT_USER) {
     HKEY k;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     bool found = RegQueryValueExA(k, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     RegCloseKey(k);
     return found;
 }
 
-void deleteKeyTree(const std::string& key) {
+void deleteKeyTree(const std::string& key, HKEY root = HKEY_CURRENT_USER) {
     HKEY k;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
         char name[256];
         std::vector<std::string> children;
         for (DWORD i = 0;; i++) {
@@ -97,9 +98,17 @@ void deleteKeyTree(const std::string& key) {
             children.push_back(name);
         }
         RegCloseKey(k);
-        for (const std::string& c : children) deleteKeyTree(key + "\\" + c);
+        for (const std::string& c : children) deleteKeyTree(key + "\\" + c, root);
     }
-    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteKeyA(root, key.c_str());
+}
+
+// An uninstall entry as the setup leaves it: its UninstallString names the log, and it
+// holds the digest of the log's bytes.
+void registerLog(const std::string& entry, const std::string& log, const std::string& bytes) {
+    std::string command = "\"C:\\windows\\JOV_UI.EXE\" \"" + log + "\"";
+    setValue(uninstallBase + entry, "UninstallString", command.c_str(), HKEY_LOCAL_MACHINE);
+    setValue(uninstallBase + entry, "InstallLogSHA256", hexDigest(bytes).c_str(), HKEY_LOCAL_MACHINE);
 }
 
 struct Uninstaller {
@@ -134,10 +143,10 @@ int runQuiet(const std::string& log) {
     return finish(u);
 }
 
-// A product "installed" by hand below C:\JovUninstallTest\<name>, with its log;
-// whatever of it is left is removed when the test ends.
+// A product "installed" by hand below C:\JovUninstallTest\<name>, with its log and
+// its uninstall entry; whatever of it is left is removed when the test ends.
 struct Product {
-    std::string root, app, log, regKey;
+    std::string root, app, log, regKey, entry;
     std::string desktop, programs, shortcut;
 
     explicit Product(const std::string& name) {
@@ -145,11 +154,13 @@ struct Product {
         app = root + "\\Jov Test";
         log = app + "\\JovTest.jsi";
         regKey = "Software\\JovUninstallTest\\" + name;
+        entry = "JovUninstallTest " + name;
         desktop = shellFolder(CSIDL_DESKTOPDIRECTORY);
         programs = shellFolder(CSIDL_PROGRAMS);
         shortcut = desktop + "\\JovUninstallTest " + name + ".lnk";
         removeTree(root);
         deleteKeyTree(regKey);
+        deleteKeyTree(uninstallBase + entry, HKEY_LOCAL_MACHINE);
         makeFolder(testRoot);
         makeFolder(root);
     }
@@ -158,10 +169,15 @@ struct Product {
         removeTree(root);
         DeleteFileA(shortcut.c_str());
         deleteKeyTree(regKey);
+        deleteKeyTree(uninstallBase + entry, HKEY_LOCAL_MACHINE);
     }
 
-    void writeLog(const std::vector<FixtureRecord>& records) {
-        writeFile(log, scrambled(logText(records, "Jov Test", "2.0.1")));
+    // Writes the log and registers it; gives the bytes written.
+    std::string writeLog(const std::vector<FixtureRecord>& records) {
+        std::string bytes = scrambled(logText(records, "Jov Test", "2.0.1"));
+        writeFile(log, bytes);
+        registerLog(entry, log, bytes);
+        return bytes;
     }
 };
 
@@ -197,6 +213,8 @@ TEST(UninstallerRun, QuietRemovesAWholeProductAndExitsZero) {
     EXPECT_FALSE(exists(p.shortcut));
     EXPECT_FALSE(keyExists(p.regKey));
     EXPECT_TRUE(keyExists("Software\\JovUninstallTest"));  // existed before: kept
+    EXPECT_FALSE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+    EXPECT_TRUE(valueExists(uninstallBase + p.entry, "UninstallString", HKEY_LOCAL_MACHINE));  // not in the log
 }
 
 TEST(UninstallerRun, KeepsWhatIsNotTheProductsAndWhatTheLogMayNotReach) {
@@ -216,6 +234,7 @@ TEST(UninstallerRun, KeepsWhatIsNotTheProductsAndWhatTheLogMayNotReach) {
     makeFolder(p.root + "\\Outside");
     writeFile(p.root + "\\Outside\\keep.txt", "outside");
     writeFile(p.desktop + "\\JovUninstallTest kept.txt", "desktop file");
+    writeFile(p.desktop + "\\JovUninstallTest notes.txt", "the user's notes");
     setValue("Software\\JovUninstallKeep", "victim", "keep me");
     setValue("Software\\JovUninstallTest\\shared-kept", "other", "another program");
     log.insert(log.end(), {
@@ -225,6 +244,7 @@ TEST(UninstallerRun, KeepsWhatIsNotTheProductsAndWhatTheLogMayNotReach) {
         {"WL", group + "\\Jov Test.lnk", "f"},
         {"WF", p.root + "\\Outside\\keep.txt", "c"},
         {"WL", p.desktop + "\\JovUninstallTest kept.txt", "f"},
+        {"WF", p.desktop + "\\JovUninstallTest notes.txt", "c"},
         {"WF", p.app + "\\..\\Outside\\keep.txt", "c"},
         {"WV", "HKCU\\Software\\JovUninstallKeep\\victim", "c"},
         {"CK", "HKCU\\Software\\JovUninstallTest\\shared-kept", "c"},
@@ -246,9 +266,11 @@ TEST(UninstallerRun, KeepsWhatIsNotTheProductsAndWhatTheLogMayNotReach) {
     EXPECT_TRUE(exists(p.app + "\\newer.txt"));
     EXPECT_TRUE(exists(p.root + "\\Outside\\keep.txt"));
     EXPECT_TRUE(exists(p.desktop + "\\JovUninstallTest kept.txt"));
+    EXPECT_TRUE(exists(p.desktop + "\\JovUninstallTest notes.txt"));
     EXPECT_TRUE(valueExists("Software\\JovUninstallKeep", "victim"));
     EXPECT_TRUE(valueExists("Software\\JovUninstallTest\\shared-kept", "other"));
     DeleteFileA((p.desktop + "\\JovUninstallTest kept.txt").c_str());
+    DeleteFileA((p.desktop + "\\JovUninstallTest notes.txt").c_str());
     deleteKeyTree("Software\\JovUninstallKeep");
     deleteKeyTree("Software\\JovUninstallTest\\shared-kept");
 }
@@ -273,6 +295,7 @@ TEST(UninstallerRun, RefusedLogsRemoveNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(p.log, c.bytes);
+        registerLog(p.entry, p.log, c.bytes);  // vouched for, and still unusable
         EXPECT_EQ(3, runQuiet(p.log));
         EXPECT_TRUE(exists(p.log));
         EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
@@ -280,6 +303,72 @@ TEST(UninstallerRun, RefusedLogsRemoveNothing) {
         EXPECT_TRUE(valueExists(p.regKey, "Path"));
     }
     EXPECT_EQ(3, runQuiet(p.app + "\\missing.jsi"));
+}
+
+// Whoever may write the product's folder may rewrite its log, but not its uninstall
+// entry: a log the entry does not vouch for touches nothing, and the refusal says why.
+TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
+    Product p("tampered");
+    std::vector<FixtureRecord> records = smallProduct(p);
+    const std::string victimFile = p.root + "\\victim.txt";
+    writeFile(victimFile, "not the product's");
+    setValue("Software\\JovUninstallKeep", "victim", "keep me");
+    std::vector<FixtureRecord> hostile = records;
+    hostile.insert(hostile.end(), {
+        {"WF", victimFile, "c"},
+        {"CK", "HKCU\\Software\\JovUninstallKeep", "c"},
+        {"WV", "HKCU\\Software\\JovUninstallKeep\\victim", "c"},
+    });
+    const std::string genuine = scrambled(logText(records, "Jov Test", "2.0.1"));
+    const std::string edited = scrambled(logText(hostile, "Jov Test", "2.0.1"));
+    const char* const unregistered = "no installed product on this computer names it as its install log";
+    const char* const changed = "it was changed after its setup wrote it";
+    const struct {
+        const char* what;
+        std::string logBytes;
+        std::string entryCommand;  // "" no entry at all
+        std::string entryDigest;   // "" no digest value
+        const char* reason;
+    } cases[] = {
+        {"log edited after the setup", edited, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"", hexDigest(genuine), changed},
+        {"genuine log, entry without a digest", genuine, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"", "", changed},
+        {"no entry names the log", edited, "", "", unregistered},
+        {"entry names another log", edited, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.app + "\\Other.jsi\"",
+         hexDigest(edited), unregistered},
+        {"entry names the log inside a longer path", edited,
+         "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + ".old\"", hexDigest(edited), unregistered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteKeyTree(uninstallBase + p.entry, HKEY_LOCAL_MACHINE);
+        if (!c.entryCommand.empty())
+            setValue(uninstallBase + p.entry, "UninstallString", c.entryCommand.c_str(), HKEY_LOCAL_MACHINE);
+        if (!c.entryDigest.empty())
+            setValue(uninstallBase + p.entry, "InstallLogSHA256", c.entryDigest.c_str(), HKEY_LOCAL_MACHINE);
+        writeFile(p.log, c.logBytes);
+        Uninstaller u = start("\"" + p.log + "\"");
+        SeenBox refusal;
+        ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &refusal));
+        EXPECT_EQ(3, finish(u));
+        EXPECT_NE(std::string::npos, refusal.text.find(std::string("cannot be used: ") + c.reason)) << refusal.text;
+        EXPECT_NE(std::string::npos, refusal.text.find("Nothing was removed.")) << refusal.text;
+        EXPECT_TRUE(exists(p.log));
+        EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
+        EXPECT_TRUE(exists(p.shortcut));
+        EXPECT_TRUE(exists(victimFile));
+        EXPECT_TRUE(valueExists(p.regKey, "Path"));
+        EXPECT_TRUE(valueExists("Software\\JovUninstallKeep", "victim"));
+        if (!c.entryDigest.empty()) {
+            EXPECT_TRUE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+        }
+    }
+
+    // The same edited log, once its entry vouches for it, is removed: the digest is what refused it.
+    registerLog(p.entry, p.log, edited);
+    EXPECT_EQ(1, runQuiet(p.log));
+    EXPECT_FALSE(exists(p.app + "\\JovTest.exe"));
+    EXPECT_FALSE(valueExists("Software\\JovUninstallKeep", "victim"));
+    deleteKeyTree("Software\\JovUninstallKeep");
 }
 
 TEST(UninstallerDialogs, NoChangesNothing) {
@@ -343,24 +432,74 @@ TEST(UninstallerDialogs, ARefusedLogSaysWhyAndUsageMistakesShowTheUsage) {
 }
 
 // A user who may write the product's folder could put a folder link in it and name a
-// file behind the link in the log. with_folder_link.sh makes such a link in the prefix
-// before it runs this test; without it the test has nothing to check.
-TEST(UninstallerLinks, AFolderLinkInTheProductsFolderIsNotFollowed) {
-    const std::string base = std::string(testRoot) + "\\links";
-    const std::string app = base + "\\Jov Test", link = app + "\\Data", victim = base + "\\Victim\\victim.txt";
+// file behind the link in the log, or make a file of the product a link itself.
+// with_folder_link.sh makes such links in the prefix before it runs these tests;
+// without them the tests have nothing to check.
+const std::string linksBase = std::string(testRoot) + "\\links";
+
+TEST(UninstallerLinks, LinksInTheProductsFolderAreNotFollowed) {
+    const std::string app = linksBase + "\\Jov Test", link = app + "\\Data", victim = linksBase + "\\Victim\\victim.txt";
     DWORD attributes = GetFileAttributesA(link.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "no folder link at " << link;
     writeFile(victim, "not the product's");
     writeFile(app + "\\JovTest.exe", "program");
     std::string log = app + "\\JovTest.jsi";
-    writeFile(log, scrambled(logText({{"CD", app, "c"}, {"WF", app + "\\JovTest.exe", "c"},
-                                      {"WF", link + "\\victim.txt", "c"}}, "Jov Test", "2.0.1")));
-    EXPECT_EQ(1, runQuiet(log));
+    std::string bytes = scrambled(logText({{"CD", app, "c"}, {"WF", app + "\\JovTest.exe", "c"},
+                                           {"WF", link + "\\victim.txt", "c"}, {"WF", app + "\\linked.txt", "c"}},
+                                          "Jov Test", "2.0.1"));
+    writeFile(log, bytes);
+    registerLog("JovUninstallTest links", log, bytes);
+    Uninstaller u = start("\"" + log + "\"");
+    SeenBox question, report;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDYES, &question));
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &report));
+    EXPECT_EQ(1, finish(u));
     EXPECT_TRUE(exists(victim));
     EXPECT_FALSE(exists(app + "\\JovTest.exe"));
     EXPECT_FALSE(exists(log));
-    removeTree(base);
+    for (const std::string& refused : {link + "\\victim.txt", app + "\\linked.txt"})
+        EXPECT_NE(std::string::npos, report.text.find(refused + "\r\n    left alone: ")) << report.text;
+    removeTree(linksBase);
+    deleteKeyTree(uninstallBase + "JovUninstallTest links", HKEY_LOCAL_MACHINE);
+}
+
+// with_swapping_link.sh swaps the product's Data folder for a link to a folder outside
+// and back, over and over, while "swap.on" exists. Whatever moment the swap hits, the
+// files outside stay.
+TEST(UninstallerLinks, AFolderSwappedForALinkDuringRemovalLeadsNowhereOutside) {
+    const std::string base = std::string(testRoot) + "\\race", app = base + "\\Jov Test", data = app + "\\Data";
+    const std::string on = base + "\\swap.on", idle = base + "\\idle", log = app + "\\JovTest.jsi";
+    if (!exists(base + "\\swapper")) GTEST_SKIP() << "no swapper running for " << base;
+    enum { FILES = 40, RUNS = 12 };
+    auto name = [](int i) { return "\\f" + std::to_string(i) + ".dll"; };
+    makeFolder(base + "\\Victim");
+    for (int i = 0; i < FILES; i++) writeFile(base + "\\Victim" + name(i), "victim");
+    int removedSome = 0;
+    for (int run = 0; run < RUNS; run++) {
+        SCOPED_TRACE(run);
+        DeleteFileA(on.c_str());
+        for (int wait = 0; wait < 500 && !exists(idle); wait++) Sleep(10);
+        ASSERT_TRUE(exists(idle)) << "the swapper does not pause";
+        makeFolder(app);
+        makeFolder(data);
+        std::vector<FixtureRecord> records = {{"CD", app, "c"}, {"CD", data, "c"}};
+        for (int i = 0; i < FILES; i++) {
+            writeFile(data + name(i), "product");
+            records.push_back({"WF", data + name(i), "c"});
+        }
+        std::string bytes = scrambled(logText(records, "Jov Test", "2.0.1"));
+        writeFile(log, bytes);
+        registerLog("JovUninstallTest race", log, bytes);
+        writeFile(on, "");
+        int code = runQuiet(log);
+        EXPECT_TRUE(code == 0 || code == 1) << code;
+        removedSome += code == 0 || !exists(data + name(0));
+        for (int i = 0; i < FILES; i++) ASSERT_TRUE(exists(base + "\\Victim" + name(i))) << name(i);
+    }
+    DeleteFileA(on.c_str());
+    printf("%d of %d runs removed product files while the folder was being swapped\n", removedSome, RUNS);
+    deleteKeyTree(uninstallBase + "JovUninstallTest race", HKEY_LOCAL_MACHINE);
 }
 
 // Many files take long enough to remove that the progress window comes up.
