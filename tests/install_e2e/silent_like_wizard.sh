@@ -6,7 +6,8 @@ install_start "$1" "$2" "$3"
 
 # What the install left in the current prefix, below $e2e_dir/NAME.*
 view() {
-  software_registry | grep -v 'MMDevices' >"$e2e_dir/$1.reg"  # Wine's own record of the sound device
+  # Wine's own record of the sound device; the log's digest, which covers its date.
+  software_registry | grep -v 'MMDevices' | grep -v '"InstallLogSHA256"=' >"$e2e_dir/$1.reg"
   (cd "$c" && find . -path ./windows -prune -o -type d -printf 'd %p\n' -o -type f -printf 'f %p %s\n' |
      grep -v '\.jsi ' | sort) >"$e2e_dir/$1.files"
   # Shortcuts are made at install time; every other file keeps its time from the payload.
