@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <fstream>
 #include <string>
+#include <vector>
+#include "common/little_endian.h"
+#include "tests/tools/small_pe.h"
+#include "payload/payload_writer.h"
+#include "tools/pe/setup_payload.h"
 
 namespace {
 
@@ -141,6 +146,36 @@ TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
     EXPECT_EQ("", quiet.out);
     struct stat info;
     EXPECT_EQ(0, stat((dir + "/quiet/Data/big.bin").c_str(), &info));
+}
+
+TEST_F(JovCommandLine, VerifyReportsTheSignatureOfASetupProgram) {
+    std::vector<unsigned char> archive;
+    std::string error;
+    ASSERT_EQ(0, buildArchive({textEntry(0, "?Desc", "Acme Notes"), textEntry(20, "Notes", "")}, &archive, &error));
+    SmallPe pe = makeSmallPe(0);
+    PeImage image;
+    std::vector<PeResource> resources;
+    putSetupPayload(&resources, archive);
+    std::vector<unsigned char> program;
+    ASSERT_EQ(0, readPeImage(pe.bytes.data(), pe.bytes.size(), &image, &error));
+    ASSERT_EQ(0, rewriteResources(image, resources, &program, &error)) << error;
+    std::ofstream(dir + "/plain.exe", std::ios::binary).write((const char*)program.data(), program.size());
+    // The same program with a certificate table at its end that no signature check accepts.
+    const size_t certificates = 0x44 + 20 + 96 + 8 * 4;
+    writeLe32(&program[certificates], (uint32_t)program.size());
+    writeLe32(&program[certificates + 4], 16);
+    program.insert(program.end(), {16, 0, 0, 0, 0, 2, 2, 0, 'n', 'o', 't', ' ', 's', 'i', 'g', 'n'});
+    std::ofstream(dir + "/signed.exe", std::ios::binary).write((const char*)program.data(), program.size());
+
+    JovRun plain = jov("verify plain.exe");
+    EXPECT_EQ(0, plain.status) << plain.err;
+    EXPECT_EQ("plain.exe: OK (2 entries)\nplain.exe: not signed\n", plain.out);
+    JovRun bad = jov("verify signed.exe");
+    EXPECT_EQ(1, bad.status);
+    EXPECT_EQ(0u, bad.err.find("jov verify: signed.exe: the signature does not verify: ")) << bad.err;
+    JovRun noTool = jov("verify signed.exe", "PATH=/nonexistent");
+    EXPECT_EQ(0, noTool.status) << noTool.err;
+    EXPECT_NE(std::string::npos, noTool.out.find("signed.exe: signed (osslsigncode is not installed to check it)"));
 }
 
 }  // namespace
