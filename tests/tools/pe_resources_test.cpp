@@ -44,6 +44,10 @@ PeResource resource(ResourceKey type, ResourceKey name, std::vector<unsigned cha
 
 TEST(PeResources, PayloadReadsBackAndWhatFollowsMovesIntact) {
     SmallPe pe = makeSmallPe(1);
+    // A debug directory in .text whose data lies in the file's tail.
+    writeLe32(&pe.bytes[OPT + 96 + 8 * 6], 0x1000), writeLe32(&pe.bytes[OPT + 96 + 8 * 6 + 4], 28);
+    writeLe32(&pe.bytes[0x200 + 12], 2), writeLe32(&pe.bytes[0x200 + 16], 8);
+    writeLe32(&pe.bytes[0x200 + 24], pe.symbolsAt + 4);
     for (size_t payloadSize : {size_t(5000), size_t(300), size_t(70000)}) {
         SCOPED_TRACE(payloadSize);
         std::vector<PeResource> resources;
@@ -80,6 +84,7 @@ TEST(PeResources, PayloadReadsBackAndWhatFollowsMovesIntact) {
         EXPECT_EQ(reloc.rawOffset + reloc.rawSize, symbols);
         ASSERT_EQ(symbols + SMALL_PE_SYMBOLS_SIZE, out.size());
         EXPECT_EQ(0, memcmp(&out[symbols], &pe.bytes[pe.symbolsAt], SMALL_PE_SYMBOLS_SIZE));
+        EXPECT_EQ(symbols + 4, readLe32(&out[0x200 + 24]));  // the debug data's file offset followed
         EXPECT_EQ(0u, peDirectorySize(image, PE_DIRECTORY_CERTIFICATES));
         EXPECT_EQ(peChecksum(out.data(), out.size(), OPT + 64), readLe32(&out[OPT + 64]));
         pe.bytes = out;  // the next size rewrites this output: growing and shrinking

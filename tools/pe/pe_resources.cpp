@@ -14,6 +14,7 @@ enum {
     MAX_VISITS = 1 << 20,  // directories may share children: bound the walk, not only the leaves
     COFF_AT_SYMBOL_TABLE = 8,
     IMAGE_DATA_ALIGNMENT = 8,
+    DEBUG_ENTRY_SIZE = 28,
 };
 
 struct TreeReader {
@@ -306,6 +307,16 @@ int rewriteResources(const PeImage& image, const std::vector<PeResource>& resour
     }
     unsigned char* symbols = o + image.coffAt + COFF_AT_SYMBOL_TABLE;
     if (readLe32(symbols) >= oldEnd) writeLe32(symbols, readLe32(symbols) + fileDelta);
+    // Debug directory entries name their data by address and by file offset: both follow.
+    uint32_t debugSize = peDirectorySize(image, PE_DIRECTORY_DEBUG);
+    size_t debugAt = debugSize ? peFileOffset(image, peDirectoryAddress(image, PE_DIRECTORY_DEBUG), debugSize) : 0;
+    if (debugAt && peSectionAt(image, peDirectoryAddress(image, PE_DIRECTORY_DEBUG)) > r) debugAt += fileDelta;
+    for (uint32_t at = 0; debugAt && at + DEBUG_ENTRY_SIZE <= debugSize; at += DEBUG_ENTRY_SIZE) {
+        unsigned char* e = o + debugAt + at;
+        uint32_t address = readLe32(e + 20), offset = readLe32(e + 24);
+        if (address && peSectionAt(image, address) > r) writeLe32(e + 20, address + addressDelta);
+        if (offset >= oldEnd) writeLe32(e + 24, offset + fileDelta);
+    }
     writeLe32(opt + PE_OPT_SIZE_OF_IMAGE, imageEnd);
     if (rs.characteristics & PE_SCN_INITIALIZED_DATA)
         writeLe32(opt + PE_OPT_SIZE_OF_INITIALIZED_DATA, readLe32(opt + PE_OPT_SIZE_OF_INITIALIZED_DATA) + fileDelta);
