@@ -72,9 +72,9 @@ void setValue(const std::string& key, const char* name, const char* value, HKEY 
     RegCloseKey(k);
 }
 
-bool keyExists(const std::string& key) {
+bool keyExists(const std::string& key, HKEY root = HKEY_CURRENT_USER) {
     HKEY k;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     RegCloseKey(k);
     return true;
 }
@@ -319,8 +319,24 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
         {"CK", "HKCU\\Software\\JovUninstallKeep", "c"},
         {"WV", "HKCU\\Software\\JovUninstallKeep\\victim", "c"},
     });
+    // What an edited log asked for, tried on Wine: the system's classes, other programs'
+    // values, the user's desktop, and a Name and Version that make the product's key
+    // the system's own.
+    std::vector<FixtureRecord> system = hostile;
+    const std::string K = "HKLM\\Software\\Microsoft\\Windows";
+    system.insert(system.end(), {
+        {"CK", "HKCR\\.exe", "c"},
+        {"CK", "HKCR\\exefile\\shell\\open\\command", "c"},
+        {"WU", "HKCR\\exefile\\shell\\open\\command", "c"},
+        {"WV", K + "\\CurrentVersion\\ProgramFilesDir", "c"},
+        {"CK", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion", "e"},
+        {"WV", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\RegisteredOwner", "o"},
+        {"WF", p.desktop + "\\JovUninstallTest notes.txt", "c"},
+    });
+    writeFile(p.desktop + "\\JovUninstallTest notes.txt", "the user's notes");
     const std::string genuine = scrambled(logText(records, "Jov Test", "2.0.1"));
     const std::string edited = scrambled(logText(hostile, "Jov Test", "2.0.1"));
+    const std::string systemWide = scrambled(logText(system, "Windows NT", "CurrentVersion"));
     const char* const unregistered = "no installed product on this computer names it as its install log";
     const char* const changed = "it was changed after its setup wrote it";
     const struct {
@@ -331,6 +347,9 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
         const char* reason;
     } cases[] = {
         {"log edited after the setup", edited, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"", hexDigest(genuine), changed},
+        {"log rewritten to reach the system", systemWide, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"",
+         hexDigest(genuine), changed},
+        {"log rewritten, no entry", systemWide, "", "", unregistered},
         {"genuine log, entry without a digest", genuine, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"", "", changed},
         {"no entry names the log", edited, "", "", unregistered},
         {"entry names another log", edited, "\"C:\\windows\\JOV_UI.EXE\" \"" + p.app + "\\Other.jsi\"",
@@ -358,6 +377,10 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
         EXPECT_TRUE(exists(victimFile));
         EXPECT_TRUE(valueExists(p.regKey, "Path"));
         EXPECT_TRUE(valueExists("Software\\JovUninstallKeep", "victim"));
+        EXPECT_TRUE(exists(p.desktop + "\\JovUninstallTest notes.txt"));
+        EXPECT_TRUE(valueExists("exefile\\shell\\open\\command", nullptr, HKEY_CLASSES_ROOT));
+        EXPECT_TRUE(valueExists("Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", HKEY_LOCAL_MACHINE));
+        EXPECT_TRUE(valueExists("Software\\Microsoft\\Windows NT\\CurrentVersion", "RegisteredOwner", HKEY_LOCAL_MACHINE));
         if (!c.entryDigest.empty()) {
             EXPECT_TRUE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
         }
@@ -369,6 +392,7 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
     EXPECT_FALSE(exists(p.app + "\\JovTest.exe"));
     EXPECT_FALSE(valueExists("Software\\JovUninstallKeep", "victim"));
     deleteKeyTree("Software\\JovUninstallKeep");
+    DeleteFileA((p.desktop + "\\JovUninstallTest notes.txt").c_str());
 }
 
 TEST(UninstallerDialogs, NoChangesNothing) {
