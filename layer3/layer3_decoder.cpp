@@ -128,12 +128,7 @@ int decodeFrame(Layer3Decoder* d) {
     int fits = body >= 0 && body <= kMaxBody;
     d->frameBodySize = fits ? (int)body : 0;
     d->modeExtension = flags & 3;
-    int ok = 0;
-    try {
-        ok = fits && decodeBody(d);
-    } catch (...) {
-        ok = 0;
-    }
+    int ok = fits && decodeBody(d);
     if (!ok) memset(d->pcm, 0, 1152 * 2 * sizeof(float));
     d->prevFrameBodySize = d->frameBodySize;
     d->prevFrameBody = d->frameBody;
