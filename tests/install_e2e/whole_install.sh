@@ -26,8 +26,13 @@ U='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
 A='HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\JovAV.exe'
 same "$(reg_value "$U" DisplayName)" 'REG_SZ    Jov AudioVision 2 2.0.117'
 same "$(reg_value "$U" UninstallString)" "REG_SZ    \"C:\\windows\\JOV_UI.EXE\" \"$win_product\\JovAV.jsi\""
-# What Windows' Programs list reads, each with its type. The copy stage's files hold
-# 319023 bytes, 312 KB rounded up (EstimatedSize, in kilobytes).
+# What Windows' Programs list reads, each with its type. EstimatedSize is the copy
+# stage's bytes in kilobytes, rounded up (the stand-in programs' sizes follow the build).
+stage_bytes=0
+while read -r kind stage name eq source; do
+  [ "$kind" = file ] && [ "$stage" = 10 ] && stage_bytes=$((stage_bytes + $(stat -c %s "$source")))
+done <"$sources"
+estimated=$(printf '0x%x' $(((stage_bytes + 1023) / 1024)))
 while IFS='|' read -r name value; do
   same "$name $(reg_value "$U" "$name")" "$name $value"
 done <<VALUES
@@ -37,7 +42,7 @@ DisplayIcon|REG_SZ    $win_product\JovAV.exe
 InstallLocation|REG_SZ    $win_product
 URLInfoAbout|REG_SZ    www.jovlabs.example
 QuietUninstallString|REG_SZ    "C:\windows\JOV_UI.EXE" /quiet "$win_product\JovAV.jsi"
-EstimatedSize|REG_DWORD    0x138
+EstimatedSize|REG_DWORD    $estimated
 NoModify|REG_DWORD    0x1
 NoRepair|REG_DWORD    0x1
 VALUES
