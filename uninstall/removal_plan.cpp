@@ -126,17 +126,16 @@ template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
     return true;
 }
 
-void addStep(Planner& p, int action, const char* path, const char* valueName) {
+void addStep(Planner& p, int action, const char* path, size_t pathLength, const char* valueName = "") {
     RemovalPlan* plan = p.plan;
     if (!grow(&plan->steps, plan->stepCount, &plan->stepCapacity)) {
         p.outOfMemory = true;
         return;
     }
-    RemovalStep& s = plan->steps[plan->stepCount++];
-    s.action = action;
-    copyTextCut(s.path, path);
-    copyTextCut(s.valueName, valueName ? valueName : "");
+    plan->steps[plan->stepCount++] = RemovalStep{action, path, static_cast<uint32_t>(pathLength), valueName};
 }
+
+void addStep(Planner& p, int action, const char* path) { addStep(p, action, path, strlen(path)); }
 
 void leaveAlone(Planner& p, const LogRecord& r, int reason) {
     RemovalPlan* plan = p.plan;
@@ -144,7 +143,7 @@ void leaveAlone(Planner& p, const LogRecord& r, int reason) {
         p.outOfMemory = true;
         return;
     }
-    plan->leftAlone[plan->leftAloneCount++] = LeftAloneRecord{reason, r};
+    plan->leftAlone[plan->leftAloneCount++] = LeftAloneRecord{reason, &r};
 }
 
 bool isBelowAny(const char* path, const char (&folders)[2][PLAN_PATH_CAPACITY]) {
@@ -231,7 +230,7 @@ void planFile(Planner& p, const LogRecord& r, int action) {
     if (!anyFile && !inInstallFolder(p, r.value, 0) && !inShellFolders(p, r.value))
         return leaveAlone(p, r, LeftOutsideFolders);
     if (!anyFile && !endsWithNoCase(r.value, ".lnk")) return leaveAlone(p, r, LeftNotShortcut);
-    addStep(p, action, r.value, nullptr);
+    addStep(p, action, r.value);
 }
 
 void planFolder(Planner& p, const LogRecord& r, uint32_t index) {
@@ -240,13 +239,13 @@ void planFolder(Planner& p, const LogRecord& r, uint32_t index) {
     if (detailIs(r, "e") && !product) return;  // existed before: not ours
     if (!product && !inShellFolders(p, r.value))
         return leaveAlone(p, r, LeftOutsideFolders);
-    if (!p.repeated[index]) addStep(p, RemoveFolder, r.value, nullptr);
+    if (!p.repeated[index]) addStep(p, RemoveFolder, r.value);
 }
 
 void planKey(Planner& p, const LogRecord& r, uint32_t index) {
     if (!isPlainKeyPath(r.value)) return leaveAlone(p, r, LeftBadPath);
     if (detailIs(r, "e") && !isRegistrationKey(p, r.value)) return;
-    if (!p.repeated[index]) addStep(p, RemoveKey, r.value, nullptr);
+    if (!p.repeated[index]) addStep(p, RemoveKey, r.value);
 }
 
 // WU names a key (its default value), WV a value path.
@@ -259,7 +258,7 @@ void planValue(Planner& p, const LogRecord& r) {
     bool registration = isRegistrationKey(p, key);
     if (detailIs(r, "o") && !registration) return;  // replaced a value that was there
     if (!registration && !isCreatedKey(p, key)) return leaveAlone(p, r, LeftKeyNotCreated);
-    addStep(p, RemoveValue, key, name);
+    addStep(p, RemoveValue, r.value, strlen(key), name);
 }
 
 void planRecord(Planner& p, uint32_t index) {
@@ -302,7 +301,7 @@ void moveStep(RemovalPlan* plan, uint32_t from, uint32_t to) {
 
 // The log goes just before the folder that holds it, or last.
 void placeLog(Planner& p) {
-    addStep(p, RemoveLog, p.context.logPath, nullptr);
+    addStep(p, RemoveLog, p.context.logPath);
     if (p.outOfMemory) return;
     RemovalPlan* plan = p.plan;
     for (uint32_t i = 0; i + 1 < plan->stepCount; i++) {
@@ -326,8 +325,8 @@ void placeDigestLast(Planner& p) {
         else plan->steps[kept++] = s;
     }
     plan->stepCount = kept;
-    addStep(p, RemoveValue, entry, LOG_DIGEST_VALUE);
-    for (uint32_t i = 0; i < moved && !p.outOfMemory; i++) addStep(p, RemoveKey, keys[i].path, nullptr);
+    addStep(p, RemoveValue, entry, strlen(entry), LOG_DIGEST_VALUE);
+    for (uint32_t i = 0; i < moved && !p.outOfMemory; i++) addStep(p, RemoveKey, keys[i].path);
 }
 
 }  // namespace
@@ -357,6 +356,12 @@ int planRemoval(const LogRecords& log, const RemovalContext& context, RemovalPla
         return 1;
     }
     return 0;
+}
+
+void stepPath(const RemovalStep& step, char (&out)[PLAN_PATH_CAPACITY]) {
+    size_t n = step.pathLength < sizeof out ? step.pathLength : sizeof out - 1;
+    memcpy(out, step.path, n);
+    out[n] = '\0';
 }
 
 void freeRemovalPlan(RemovalPlan* plan) {

@@ -18,19 +18,25 @@
 enum { PLAN_PATH_CAPACITY = 256 };
 
 enum RemovalAction {
-    RemoveFile,      // a written file; path
-    RemoveShortcut,  // a .lnk file; path
-    RemoveFolder,    // when empty; path
-    RemoveValue,     // path = key path, valueName ("" for the default value)
-    RemoveKey,       // when it has no values and no subkeys; path
-    RemoveLog,       // the install log itself; path
+    RemoveFile,      // a written file
+    RemoveShortcut,  // a .lnk file
+    RemoveFolder,    // when empty
+    RemoveValue,     // the value valueName ("" for the default value) of the key
+    RemoveKey,       // when it has no values and no subkeys
+    RemoveLog,       // the install log itself
 };
 
+// A step points into the log's records and the context it was planned from, which
+// must outlive the plan: a step costs a few bytes whatever the length of its path.
 struct RemovalStep {
     int action;
-    char path[PLAN_PATH_CAPACITY];
-    char valueName[PLAN_PATH_CAPACITY];
+    const char* path;       // its first pathLength bytes are the file, folder or key path
+    uint32_t pathLength;
+    const char* valueName;  // "" unless a value
 };
+
+// The step's file, folder or key path as a text of its own.
+void stepPath(const RemovalStep& step, char (&out)[PLAN_PATH_CAPACITY]);
 
 enum LeftAloneReason {
     LeftOutsideFolders,  // a file or folder outside the trusted folders
@@ -45,7 +51,7 @@ enum LeftAloneReason {
 
 struct LeftAloneRecord {
     int reason;
-    LogRecord record;
+    const LogRecord* record;  // in the log the plan was made from
 };
 
 struct RemovalPlan {
@@ -66,7 +72,8 @@ struct RemovalContext {
     char uninstallKey[PLAN_PATH_CAPACITY];  // the entry that vouched for the log; "" none
 };
 
-// 0, or 1 when memory ran out (plan then empty). log must have parsed.
+// 0, or 1 when memory ran out (plan then empty). log must have parsed; the plan points
+// into log and context.
 int planRemoval(const LogRecords& log, const RemovalContext& context, RemovalPlan* plan);
 void freeRemovalPlan(RemovalPlan* plan);
 

@@ -21,7 +21,7 @@ int addReportItem(RemovalReport* report, int kind, int reason, const char* path)
 
 int reportLeftAlone(RemovalReport* report, const RemovalPlan& plan) {
     for (uint32_t i = 0; i < plan.leftAloneCount; i++)
-        if (addReportItem(report, ReportLeftAlone, plan.leftAlone[i].reason, plan.leftAlone[i].record.value))
+        if (addReportItem(report, ReportLeftAlone, plan.leftAlone[i].reason, plan.leftAlone[i].record->value))
             return 1;
     return 0;
 }

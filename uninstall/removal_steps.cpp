@@ -197,13 +197,15 @@ void prepareFileRemoval(const RemovalContext& context, FileRemoval* f) {
 }
 
 int carryOutStep(const RemovalStep& step, const FileRemoval& functions) {
+    char path[PLAN_PATH_CAPACITY];
+    stepPath(step, path);
     switch (step.action) {
     case RemoveFile:
     case RemoveShortcut:
-    case RemoveLog: return removePath(step.path, false, functions);
-    case RemoveFolder: return removePath(step.path, true, functions);
-    case RemoveValue: return removeValue(step.path, step.valueName);
-    case RemoveKey: return removeKey(step.path);
+    case RemoveLog: return removePath(path, false, functions);
+    case RemoveFolder: return removePath(path, true, functions);
+    case RemoveValue: return removeValue(path, step.valueName);
+    case RemoveKey: return removeKey(path);
     default: return StepFailed;
     }
 }

@@ -86,15 +86,17 @@ int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogR
 
 void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
     if (outcome == StepRemoved) return;
+    char path[PLAN_PATH_CAPACITY];
+    stepPath(step, path);
     if (outcome == StepThroughLink || outcome == StepElsewhere) {
-        addReportItem(report, ReportLeftAlone, outcome == StepThroughLink ? LeftThroughLink : LeftElsewhere, step.path);
+        addReportItem(report, ReportLeftAlone, outcome == StepThroughLink ? LeftThroughLink : LeftElsewhere, path);
         return;
     }
     int kind = outcome == StepFailed                    ? ReportNotRemoved
                : step.action == RemoveKey               ? ReportKeyKept
                                                         : ReportFolderKept;
     char item[2 * PLAN_PATH_CAPACITY];
-    copyTextCut(item, step.path);
+    copyTextCut(item, path);
     if (step.action == RemoveValue) {
         appendText(item, "\\");
         appendText(item, step.valueName[0] ? step.valueName : "(default value)");

@@ -42,13 +42,13 @@ std::vector<std::string> plan(const std::vector<FixtureRecord>& records, const R
     std::vector<std::string> lines;
     for (uint32_t i = 0; i < removal.stepCount; i++) {
         const RemovalStep& s = removal.steps[i];
-        std::string line = std::string(actions[s.action]) + " " + s.path;
+        std::string line = std::string(actions[s.action]) + " " + std::string(s.path, s.pathLength);
         if (s.action == RemoveValue) line += std::string("|") + s.valueName;
         lines.push_back(line);
     }
     for (uint32_t i = 0; i < removal.leftAloneCount; i++) {
         const LeftAloneRecord& l = removal.leftAlone[i];
-        lines.push_back(std::string("left ") + reasons[l.reason] + " " + l.record.kind + "=" + l.record.value);
+        lines.push_back(std::string("left ") + reasons[l.reason] + " " + l.record->kind + "=" + l.record->value);
     }
     freeRemovalPlan(&removal);
     freeLogRecords(&log);

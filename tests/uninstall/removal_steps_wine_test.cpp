@@ -26,10 +26,7 @@ void writeFile(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL
 }
 
 RemovalStep step(int action, const std::string& path) {
-    RemovalStep s = {};
-    s.action = action;
-    copyText(s.path, path.c_str());
-    return s;
+    return RemovalStep{action, path.c_str(), static_cast<uint32_t>(path.size()), ""};
 }
 
 std::string desktop() {
