@@ -308,16 +308,16 @@ TEST(UninstallerRun, RefusedLogsRemoveNothing) {
 // Whoever may write the product's folder may rewrite its log, but not its uninstall
 // entry: a log the entry does not vouch for touches nothing, and the refusal says why.
 TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
-    Product p("tampered");
+    Product p("tampered");  // names of its own: the tests may run side by side
     std::vector<FixtureRecord> records = smallProduct(p);
     const std::string victimFile = p.root + "\\victim.txt";
     writeFile(victimFile, "not the product's");
-    setValue("Software\\JovUninstallKeep", "victim", "keep me");
+    setValue("Software\\JovUninstallTampered", "victim", "keep me");
     std::vector<FixtureRecord> hostile = records;
     hostile.insert(hostile.end(), {
         {"WF", victimFile, "c"},
-        {"CK", "HKCU\\Software\\JovUninstallKeep", "c"},
-        {"WV", "HKCU\\Software\\JovUninstallKeep\\victim", "c"},
+        {"CK", "HKCU\\Software\\JovUninstallTampered", "c"},
+        {"WV", "HKCU\\Software\\JovUninstallTampered\\victim", "c"},
     });
     // What an edited log asked for, tried on Wine: the system's classes, other programs'
     // values, the user's desktop, and a Name and Version that make the product's key
@@ -331,9 +331,9 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
         {"WV", K + "\\CurrentVersion\\ProgramFilesDir", "c"},
         {"CK", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion", "e"},
         {"WV", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\RegisteredOwner", "o"},
-        {"WF", p.desktop + "\\JovUninstallTest notes.txt", "c"},
+        {"WF", p.desktop + "\\JovUninstallTest tampered.txt", "c"},
     });
-    writeFile(p.desktop + "\\JovUninstallTest notes.txt", "the user's notes");
+    writeFile(p.desktop + "\\JovUninstallTest tampered.txt", "the user's notes");
     const std::string genuine = scrambled(logText(records, "Jov Test", "2.0.1"));
     const std::string edited = scrambled(logText(hostile, "Jov Test", "2.0.1"));
     const std::string systemWide = scrambled(logText(system, "Windows NT", "CurrentVersion"));
@@ -376,8 +376,8 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
         EXPECT_TRUE(exists(p.shortcut));
         EXPECT_TRUE(exists(victimFile));
         EXPECT_TRUE(valueExists(p.regKey, "Path"));
-        EXPECT_TRUE(valueExists("Software\\JovUninstallKeep", "victim"));
-        EXPECT_TRUE(exists(p.desktop + "\\JovUninstallTest notes.txt"));
+        EXPECT_TRUE(valueExists("Software\\JovUninstallTampered", "victim"));
+        EXPECT_TRUE(exists(p.desktop + "\\JovUninstallTest tampered.txt"));
         EXPECT_TRUE(valueExists("exefile\\shell\\open\\command", nullptr, HKEY_CLASSES_ROOT));
         EXPECT_TRUE(valueExists("Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", HKEY_LOCAL_MACHINE));
         EXPECT_TRUE(valueExists("Software\\Microsoft\\Windows NT\\CurrentVersion", "RegisteredOwner", HKEY_LOCAL_MACHINE));
@@ -390,9 +390,9 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
     registerLog(p.entry, p.log, edited);
     EXPECT_EQ(1, runQuiet(p.log));
     EXPECT_FALSE(exists(p.app + "\\JovTest.exe"));
-    EXPECT_FALSE(valueExists("Software\\JovUninstallKeep", "victim"));
-    deleteKeyTree("Software\\JovUninstallKeep");
-    DeleteFileA((p.desktop + "\\JovUninstallTest notes.txt").c_str());
+    EXPECT_FALSE(valueExists("Software\\JovUninstallTampered", "victim"));
+    deleteKeyTree("Software\\JovUninstallTampered");
+    DeleteFileA((p.desktop + "\\JovUninstallTest tampered.txt").c_str());
 }
 
 TEST(UninstallerDialogs, NoChangesNothing) {
