@@ -51,9 +51,15 @@ static void releaseShell() {
     CoUninitialize();
 }
 
+// The script may name the reason in scriptErrorText; it goes on a line of its own.
 static void startupFailed() {
     releaseShell();
-    stopWithBox("JovSetup failed!", setup.caption, ExitUnreadable);
+    char text[SCRATCH_CAPACITY] = "JovSetup failed!";
+    if (setup.scriptErrorText) {
+        appendText(text, "\r\n");
+        copyTextCut(text + strlen(text), sizeof text - strlen(text), setup.scriptErrorText);
+    }
+    stopWithBox(text, setup.caption, ExitUnreadable);
 }
 
 static void prepareFolders() {

@@ -29,7 +29,7 @@ function(jov_add_setup target payload)
     "${JOV_RESOURCE_OUTPUT}/setup_icon.ico;${JOV_RESOURCE_OUTPUT}/browser_images.bmp;${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup_ids.h")
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/resources"
                              "${JOV_RESOURCE_OUTPUT}")
-  target_link_libraries(${target} PRIVATE jov_app jov_player)
+  target_link_libraries(${target} PRIVATE jov_wizard jov_products jov_app jov_player)
   add_dependencies(${target} jov_setup_images)
   if(ARG_EXCLUDE_FROM_ALL)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)

@@ -73,8 +73,7 @@ static int copyFiles() {
 static int applySystemChanges() {
     int32_t answer = ProductScript(EVENT_SYSTEM_CHANGES, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
     if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
-    int32_t linkStage = controlStageProperty("?MakeLinks");
-    uint32_t links = linkStage == -1 ? 0 : static_cast<uint32_t>(countEntries(payload, linkStage));
+    uint32_t links = linkStageCount();
     int code = defaultStepCode(makeLinks(0, links + 4));
     return code != ExitDone ? code : defaultStepCode(registerProduct(links, links + 4));
 }

@@ -74,6 +74,11 @@ int makeLinkFromEntry(int32_t index) {
     return createShortcut(shortcutPath, target, parts.arguments, 0);
 }
 
+uint32_t linkStageCount() {
+    int32_t stage = controlStageProperty("?MakeLinks");
+    return stage == -1 ? 0 : static_cast<uint32_t>(countEntries(payload, stage));
+}
+
 int32_t makeLinks(uint32_t base, uint32_t total) {
     int32_t stage = controlStageProperty("?MakeLinks");
     if (stage == -1) return ANSWER_DONE;

@@ -7,6 +7,9 @@
 // without a link stage), -4 aborted, -5 a shortcut failed.
 int32_t makeLinks(uint32_t base, uint32_t total);
 
+// The number of entries in the link stage (0 without one): the steps makeLinks takes.
+uint32_t linkStageCount();
+
 // One link entry ("^PROG\..." below groupFolder, "^DESK\..." below desktopFolder; value
 // "Relative\Target [arguments]", or "\"Relative\Target\" [arguments]" for a target
 // with blanks). 0 or 1.

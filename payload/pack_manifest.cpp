@@ -101,7 +101,8 @@ int readPackSource(const std::string& path, PackEntry* entry) {
     return 0;
 }
 
-int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error) {
+int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error,
+                 std::vector<int>* lines) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = path + ": cannot read the manifest: " + strerror(errno);
@@ -118,7 +119,9 @@ int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::
             *error = path + ":" + std::to_string(number) + ": " + fault;
             return 1;
         }
-        if (!skip) entries->push_back(std::move(entry));
+        if (skip) continue;
+        entries->push_back(std::move(entry));
+        if (lines) lines->push_back(number);
     }
     return 0;
 }

@@ -18,5 +18,8 @@
 int readPackSource(const std::string& path, PackEntry* entry);
 
 // Reads the manifest and the files it names. 0 on success; 1 with error set to
-// "MANIFEST:LINE: what is wrong" (or the manifest's own read failure).
-int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error);
+// "MANIFEST:LINE: what is wrong" (or the manifest's own read failure). lines, when
+// given, receives each entry's line number.
+int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error,
+                 std::vector<int>* lines = nullptr);
+

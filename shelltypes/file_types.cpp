@@ -50,19 +50,6 @@ static int commandText(CommandKind kind, char (&command)[SHELL_TEXT_CAPACITY]) {
     return 1;
 }
 
-// The extension names className: 0 when it did already, 1 when it was set now, -1 on failure.
-static int pointExtensionAt(const char* extension, const char* className) {
-    HKEY key;
-    if (openOrCreateKey(HKEY_CLASSES_ROOT, extension, &key)) return -1;
-    char current[SHELL_TEXT_CAPACITY];
-    int answer = 0;
-    if (readDefaultValue(key, current) || lstrcmpiA(current, className) != 0)
-        answer = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(className),
-                                static_cast<DWORD>(strlen(className) + 1)) == ERROR_SUCCESS ? 1 : -1;
-    RegCloseKey(key);
-    return answer;
-}
-
 static int writeClass(HKEY classKey, const TypeSpec& type) {
     char icon[SHELL_TEXT_CAPACITY], command[SHELL_TEXT_CAPACITY];
     int n = snprintf(icon, sizeof icon, "\"%s\",%d", setup.mainProgramPath, type.icon);

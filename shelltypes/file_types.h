@@ -21,6 +21,13 @@ int registerAudioVerbs();
 // base "Play" or "Open". Deletion errors are ignored.
 void removeOldProductVerbs(HKEY classKey, const char* verbBase);
 
+// A file type a product declares: the extension names className, whose default value
+// is the description, with its DefaultIcon. 0 or 1.
+int registerDeclaredType(const char* extension, const char* className, const char* description,
+                         const char* icon);
+// The verb "shell\<verb>\command" of className with its command. 0 or 1.
+int registerDeclaredVerb(const char* className, const char* verb, const char* command);
+
 // Writes value as four little-endian bytes (REG_BINARY) named valueName under
 // HKEY_LOCAL_MACHINE\Software\<company>\<product>. 0 or 1.
 int setProductValue(uint32_t value, const char* company, const char* product, const char* valueName);

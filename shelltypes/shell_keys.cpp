@@ -50,3 +50,15 @@ int quotedCommand(char (&command)[SHELL_TEXT_CAPACITY], const char* program, con
                      tail[0] ? " " : "", tail);
     return n < 0 || n >= static_cast<int>(sizeof command);
 }
+
+int pointExtensionAt(const char* extension, const char* className) {
+    HKEY key;
+    if (openOrCreateKey(HKEY_CLASSES_ROOT, extension, &key)) return -1;
+    char current[SHELL_TEXT_CAPACITY];
+    int answer = 0;
+    if (readDefaultValue(key, current) || lstrcmpiA(current, className) != 0)
+        answer = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(className),
+                                static_cast<DWORD>(strlen(className) + 1)) == ERROR_SUCCESS ? 1 : -1;
+    RegCloseKey(key);
+    return answer;
+}

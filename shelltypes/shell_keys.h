@@ -18,3 +18,6 @@ int setVerbCommand(HKEY classKey, const char* verbFormat, const char* command);
 // Q(program) Q(%1) with an optional tail after a blank: "\"program\" \"%1\" tail".
 int quotedCommand(char (&command)[SHELL_TEXT_CAPACITY], const char* program, const char* middle,
                   const char* tail);
+// The extension's default value names className: 0 when it did already, 1 when it
+// was set now, -1 on failure.
+int pointExtensionAt(const char* extension, const char* className);

@@ -6,6 +6,7 @@
 int runPack(int argc, char** argv);
 int runList(int argc, char** argv);
 int runVerify(int argc, char** argv);
+int runCheck(int argc, char** argv);
 int runExtract(int argc, char** argv);
 int runMakeSetup(int argc, char** argv);
 int runMp3(int argc, char** argv);

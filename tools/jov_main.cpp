@@ -18,8 +18,17 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"pack", runPack, "pack MANIFEST -o ARCHIVE", "build a payload archive from a manifest",
-     "  A refusal names MANIFEST:LINE: and writes nothing.\n", "jov pack product.manifest -o payload.bin"},
+    {"pack", runPack, "pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check]",
+     "build a payload archive from a manifest",
+     "  A refusal names MANIFEST:LINE: and writes nothing. The payload is checked first as\n"
+     "  jov check does (--script names the product script, generic by default; --no-check\n"
+     "  skips it).\n",
+     "jov pack product.manifest -o payload.bin"},
+    {"check", runCheck, "check MANIFEST|ARCHIVE|SETUP.exe [--script generic|demo]",
+     "check that a product script can install a payload",
+     "  One line per fault on stderr, MANIFEST:LINE: where a line is to blame, and exit 1.\n"
+     "  Warnings (a property the script does not read, an empty folder stage) alone exit 0.\n",
+     "jov check notes.manifest"},
     {"list", runList, "list ARCHIVE|SETUP.exe [--raw]", "show the entries of an archive",
      "  On a terminal: a header row and sizes in KB and MB. --raw, and any output that\n"
      "  is not a terminal: index, stage, stored|deflated, stored and unpacked bytes,\n"
@@ -35,12 +44,13 @@ const Command commands[] = {
      "  count and the bytes written (--quiet: nothing). A name leaving DIR writes nothing.\n",
      "jov extract setup.exe unpacked --stage 10"},
     {"make-setup", runMakeSetup,
-     "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]\n"
+     "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]\n"
      "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]",
      "pack a manifest into a ready setup program",
      "  Puts the payload into a copy of the prebuilt setup program (default: generic_setup.exe\n"
      "  beside jov) as resource OSP 101. Adds JOV_UI.EXE from beside it to stage 2 when the\n"
-     "  manifest has none. --icon replaces the program's icon. --sign signs the result with\n"
+     "  manifest has none, and checks the payload as jov check does (--no-check skips it).\n"
+     "  --icon replaces the program's icon. --sign signs the result with\n"
      "  osslsigncode (SHA-256; the password is read from its file, never from the command line;\n"
      "  --timestamp names an RFC 3161 service). On any failure no output is left.\n",
      "jov make-setup notes.manifest -o notes-setup.exe --icon notes.ico"},

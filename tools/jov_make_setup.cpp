@@ -1,6 +1,6 @@
-// jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]
+// jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]
 //                [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]
-// Packs the manifest and writes a copy of the prebuilt setup program with the payload
+// Packs and checks the manifest and writes a copy of the prebuilt setup program with the payload
 // as resource OSP 101: no compiler or resource compiler is needed.
 #include <limits.h>
 #include <stdio.h>
@@ -12,8 +12,10 @@
 #include <vector>
 #include "payload/pack_manifest.h"
 #include "payload/payload_reader.h"
+#include "products/payload_check.h"
 #include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
+#include "tools/payload_check_report.h"
 #include "tools/pe/icon_group.h"
 #include "tools/pe/setup_payload.h"
 #include "tools/archive_file.h"
@@ -31,6 +33,7 @@ struct Options {
     const char* icon = nullptr;
     const char* program = nullptr;
     SignRequest sign = {nullptr, nullptr, nullptr};
+    int checked = 1;
 };
 
 int parseOptions(int argc, char** argv, Options* o) {
@@ -43,7 +46,8 @@ int parseOptions(int argc, char** argv, Options* o) {
                              : !strcmp(a, "--sign-password-file") ? &o->sign.passwordFile
                              : !strcmp(a, "--timestamp")          ? &o->sign.timestampUrl
                                                                   : nullptr;
-        if (value && i + 1 < argc && !*value) *value = argv[++i];
+        if (!strcmp(a, "--no-check")) o->checked = 0;
+        else if (value && i + 1 < argc && !*value) *value = argv[++i];
         else if (!value && a[0] != '-' && !o->manifest) o->manifest = a;
         else return 1;
     }
@@ -111,9 +115,12 @@ int runMakeSetup(int argc, char** argv) {
 
     std::vector<PackEntry> entries;
     std::vector<unsigned char> archive;
-    if (loadManifest(o.manifest, &entries, &error) || addUninstaller(&entries, folderOf(programPath), &error))
+    std::vector<int> lines;
+    if (loadManifest(o.manifest, &entries, &error, &lines) || addUninstaller(&entries, folderOf(programPath), &error))
         return fail(error);
     if (packEntries("make-setup", entries, &archive, &error)) return fail(error);
+    // The prebuilt program carries the generic script: refuse what it cannot install.
+    if (o.checked && reportManifestCheck(o.manifest, archive, CHECK_SCRIPT_GENERIC, lines)) return 1;
     size_t payloadSize = archive.size();
     putSetupPayload(&resources, std::move(archive));
 

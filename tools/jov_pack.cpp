@@ -1,29 +1,41 @@
-// jov pack MANIFEST -o ARCHIVE
+// jov pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check]
 #include <stdio.h>
 #include <string.h>
 #include <string>
 #include "payload/pack_manifest.h"
+#include "products/payload_check.h"
+#include "tools/archive_file.h"
 #include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
-#include "tools/archive_file.h"
+#include "tools/payload_check_report.h"
 
 int runPack(int argc, char** argv) {
     const char* manifest = nullptr;
     const char* output = nullptr;
+    int script = CHECK_SCRIPT_GENERIC, checked = 1;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "-o") && i + 1 < argc) output = argv[++i];
+        else if (!strcmp(argv[i], "--no-check")) checked = 0;
+        else if (!strcmp(argv[i], "--script") && i + 1 < argc && checkScriptByName(argv[i + 1]) >= 0)
+            script = checkScriptByName(argv[++i]);
         else if (!manifest && argv[i][0] != '-') manifest = argv[i];
         else manifest = output = nullptr, i = argc;
     }
     if (!manifest || !output) return commandUsage("pack");
     std::vector<PackEntry> entries;
     std::vector<unsigned char> archive;
+    std::vector<int> lines;
     std::string error;
-    if (loadManifest(manifest, &entries, &error)) {
+    if (loadManifest(manifest, &entries, &error, &lines)) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
-    if (packEntries("pack", entries, &archive, &error) || writeOutputFile(output, archive.data(), archive.size(), &error)) {
+    if (packEntries("pack", entries, &archive, &error)) {
+        fprintf(stderr, "jov pack: %s\n", error.c_str());
+        return 1;
+    }
+    if (checked && reportManifestCheck(manifest, archive, script, lines)) return 1;
+    if (writeOutputFile(output, archive.data(), archive.size(), &error)) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }

@@ -36,7 +36,7 @@ with open(os.path.join(work, 'manifest.txt'), 'w') as manifest:
         manifest.write('file 10 %s = files/%s\n' % (name, name))
 PY
 
-"$jov" pack "$work/manifest.txt" -o "$work/payload.bin" >/dev/null
+"$jov" pack "$work/manifest.txt" --no-check -o "$work/payload.bin" >/dev/null
 (cd "$work/files" && zip -q -9 "$work/files.zip" ./*)
 total=$(du -cb "$work"/files/* | tail -1 | cut -f1)
 echo "files: 40, $((total / 1048576)) MB; archive $(stat -c %s "$work/payload.bin") bytes, zip $(stat -c %s "$work/files.zip") bytes"

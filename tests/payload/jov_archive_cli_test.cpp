@@ -13,36 +13,10 @@
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
 #include "tests/payload/bad_names.h"
+#include "tests/payload/jov_run.h"
 #include "tests/payload/sample_archive.h"
 
 namespace {
-
-struct JovRun {
-    int status;
-    std::string output;  // stdout and stderr together
-};
-
-JovRun jov(const std::string& arguments) {
-    JovRun run;
-    FILE* p = popen((std::string(JOV_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, p)) > 0;) run.output.append(chunk, n);
-    int status = pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    return run;
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
 
 struct JovCli : ::testing::Test {
     std::string dir;
@@ -79,7 +53,7 @@ const char goodManifest[] =
 TEST_F(JovCli, PackListsEveryEntryInOrder) {
     std::string m = manifest(goodManifest);
     // Sources are found relative to the manifest, wherever jov runs.
-    JovRun pack = jov("pack " + m + " -o " + dir + "/a.bin");
+    JovRun pack = jov("pack --no-check " + m + " -o " + dir + "/a.bin");
     ASSERT_EQ(0, pack.status) << pack.output;
     JovRun list = jov("list " + dir + "/a.bin");
     ASSERT_EQ(0, list.status) << list.output;
@@ -133,17 +107,17 @@ TEST_F(JovCli, PackRefusesABadLineByItsNumber) {
     };
     for (const Case& c : cases) {
         std::string m = manifest(std::string("property 0 ?Ok = 1\n") + c.line + "\n");
-        JovRun pack = jov("pack " + m + " -o " + dir + "/bad.bin");
+        JovRun pack = jov("pack --no-check " + m + " -o " + dir + "/bad.bin");
         EXPECT_EQ(1, pack.status) << c.line;
         EXPECT_NE(std::string::npos, pack.output.find("m.txt:2: ")) << c.line << ": " << pack.output;
         EXPECT_NE(std::string::npos, pack.output.find(c.message)) << c.line << ": " << pack.output;
         EXPECT_FALSE(exists(dir + "/bad.bin")) << c.line;
     }
     std::string longName(256, 'n');
-    JovRun pack = jov("pack " + manifest("folder 20 " + longName + "\n") + " -o " + dir + "/bad.bin");
+    JovRun pack = jov("pack --no-check " + manifest("folder 20 " + longName + "\n") + " -o " + dir + "/bad.bin");
     EXPECT_EQ(1, pack.status);
     EXPECT_NE(std::string::npos, pack.output.find("m.txt:1: the name is longer than 255 bytes")) << pack.output;
-    EXPECT_EQ(0, jov("pack " + manifest("folder 20 " + longName.substr(1) + "\n") + " -o " + dir + "/ok.bin").status);
+    EXPECT_EQ(0, jov("pack --no-check " + manifest("folder 20 " + longName.substr(1) + "\n") + " -o " + dir + "/ok.bin").status);
 }
 
 // The name rules in every kind of line; the setup meets the same names in hand-made
@@ -156,7 +130,7 @@ TEST_F(JovCli, PackRefusesNamesAgainstTheRules) {
         if (kind == "link") line += std::string("21 ") + bad.name + " = " + bad.value;
         if (kind == "property") line += std::string("0 ") + bad.name + " = " + bad.value;
         SCOPED_TRACE(line);
-        JovRun pack = jov("pack " + manifest("property 0 ?Ok = 1\n" + line + "\n") + " -o " + dir + "/bad.bin");
+        JovRun pack = jov("pack --no-check " + manifest("property 0 ?Ok = 1\n" + line + "\n") + " -o " + dir + "/bad.bin");
         EXPECT_EQ(1, pack.status);
         EXPECT_NE(std::string::npos, pack.output.find("m.txt:2: ")) << pack.output;
         EXPECT_NE(std::string::npos, pack.output.find(bad.fault)) << pack.output;
@@ -171,7 +145,7 @@ TEST_F(JovCli, UsageErrorsAnswerTwo) {
 }
 
 TEST_F(JovCli, VerifyNamesWhatIsWrong) {
-    ASSERT_EQ(0, jov("pack " + manifest(goodManifest) + " -o " + dir + "/a.bin").status);
+    ASSERT_EQ(0, jov("pack --no-check " + manifest(goodManifest) + " -o " + dir + "/a.bin").status);
     const std::string good = readFile(dir + "/a.bin");
     JovRun ok = jov("verify " + dir + "/a.bin");
     EXPECT_EQ(0, ok.status);
@@ -210,7 +184,7 @@ TEST_F(JovCli, VerifyNamesWhatIsWrong) {
 }
 
 TEST_F(JovCli, ExtractWritesFilesFoldersAndTimes) {
-    ASSERT_EQ(0, jov("pack " + manifest(goodManifest) + " -o " + dir + "/a.bin").status);
+    ASSERT_EQ(0, jov("pack --no-check " + manifest(goodManifest) + " -o " + dir + "/a.bin").status);
     JovRun all = jov("extract " + dir + "/a.bin " + dir + "/out/new");
     ASSERT_EQ(0, all.status) << all.output;
     EXPECT_EQ(std::string(20000, 'a'), readFile(dir + "/out/new/Help/readme.txt"));

@@ -21,4 +21,4 @@ for t in 0 1 2; do decode JovSetupDJFX.jov $t effects; done
 decode short.jov 0 short
 
 cp "$manifest" "$out/player_payload.manifest"
-cd "$out" && "$jov" pack player_payload.manifest -o player_payload.bin >/dev/null
+cd "$out" && "$jov" pack player_payload.manifest --no-check -o player_payload.bin >/dev/null

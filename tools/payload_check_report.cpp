@@ -1,0 +1,24 @@
+#include "tools/payload_check_report.h"
+#include <stdio.h>
+#include "products/payload_check.h"
+
+int reportPayloadCheck(const char* label, const PayloadArchive& archive, int script,
+                       const std::vector<int>* lines) {
+    int refused = 0;
+    for (const CheckFinding& f : checkPayload(archive, script)) {
+        refused |= !f.warning;
+        const char* kind = f.warning ? "warning: " : "";
+        if (lines && f.entry >= 0 && (size_t)f.entry < lines->size())
+            fprintf(stderr, "%s:%d: %s%s\n", label, (*lines)[f.entry], kind, f.text.c_str());
+        else
+            fprintf(stderr, "%s: %s%s\n", label, kind, f.text.c_str());
+    }
+    return refused;
+}
+
+int reportManifestCheck(const char* manifest, const std::vector<unsigned char>& archive, int script,
+                        const std::vector<int>& lines) {
+    PayloadArchive opened;
+    openArchive(&opened, archive.data(), (uint32_t)archive.size());
+    return reportPayloadCheck(manifest, opened, script, &lines);
+}
