@@ -16,12 +16,6 @@ folder="$c/Program Files/Jov AudioVision"
 log="$folder/JovAV.jsi"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
 
-# Files outside the Windows folder, and the registry below HKLM\Software.
-snapshot() {
-  software_registry >"$e2e_dir/$1.reg"
-  (cd "$c" && find . -path ./windows -prune -o -print | sort) >"$e2e_dir/$1.files"
-}
-
 # The registry may only have gained the file types and the SeenDemo key (and the
 # audio devices Wine itself records the first time the setup plays a sound).
 compare_registry() {
@@ -36,12 +30,6 @@ compare_registry() {
   check "grep -q 'Jov AudioVision 2\\] \"SeenDemo\"=hex:00,00,00,00' \"$e2e_dir/after.reg\""
 }
 
-# Reads the expected file differences ('> ./path') from stdin.
-compare_files() {
-  diff "$e2e_dir/before.files" "$e2e_dir/after.files" | grep '^[<>]' >"$e2e_dir/files.diff"
-  if ! diff - "$e2e_dir/files.diff"; then echo "files differ as above"; e2e_failed=1; fi
-}
-
 install() {
   drive_with /S exit
   expect_lines <<<'exit 0'
@@ -53,13 +41,6 @@ uninstall_string() {
   local name=${1:-UninstallString}
   wine reg query "$uninstall_key" /v "$name" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$name *REG_SZ *//p"
-}
-
-# Runs COMMAND LINE through the uninstall driver with the answers; its output in $out.
-run_uninstall() {
-  out="$e2e_dir/uninstall.out"
-  wine "$uninstall_driver" "$@" >"$out" 2>&1 </dev/null || e2e_failed=1
-  tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
 }
 
 snapshot before
