@@ -204,7 +204,8 @@ void checkEntries(Check& c) {
     const Entry* uninstaller = find(c, CONTROL_STAGE, uninstallerName);
     if (!uninstaller || uninstaller->size == 0)
         c.error(uninstaller ? uninstaller->index : -1,
-                "no JOV_UI.EXE in stage 2: the Uninstall entry would name a program that is not there");
+                "no JOV_UI.EXE in stage 2: the Uninstall entry would name a program that is not there"
+                " (jov make-setup adds the project's own)");
 }
 
 void checkProductTexts(Check& c, const char* const* needed, size_t count) {

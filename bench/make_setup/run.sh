@@ -22,7 +22,8 @@ words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.ran
 os.makedirs(os.path.join(work, 'files'))
 with open(os.path.join(work, 'manifest.txt'), 'w') as manifest, \
      open(os.path.join(work, 'files.nsh'), 'w') as nsis:
-    manifest.write('property 0 ?Desc = Bench Product\nproperty 0 ?MainEXE = file00.txt\n'
+    manifest.write('property 0 ?Company = Bench Tools\nproperty 0 ?Desc = Bench Product\n'
+                   'property 0 ?MainEXE = file00.txt\n'
                    'property 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n')
     for i in range(40):
         name = 'file%02d.%s' % (i, 'txt' if i % 5 < 3 else 'bin')
@@ -59,7 +60,8 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR
 packs=() makes=() nsis=()
 "$jov" make-setup "$work/manifest.txt" -o "$work/setup.exe" >/dev/null  # warm the page cache
 for ((r = 0; r < rounds; r++)); do
-  t0=$(now); "$jov" pack "$work/manifest.txt" -o "$work/payload.bin" >/dev/null
+  # The manifest brings no JOV_UI.EXE (make-setup adds one): pack it unchecked.
+  t0=$(now); "$jov" pack "$work/manifest.txt" --no-check -o "$work/payload.bin" >/dev/null
   t1=$(now); "$jov" make-setup "$work/manifest.txt" -o "$work/setup.exe" >/dev/null
   t2=$(now); makensis -V1 "$work/bench.nsi" >/dev/null
   t3=$(now)

@@ -43,8 +43,9 @@ for i in range(count):
 PY
 check "diff '$work/expected.txt' '$work/probe.txt'"
 
-# It installs as the setup it was made from does.
-drive page=welcome press=2001 page=licence press=2001 page=locations press=2001 \
+# It installs. The prebuilt program runs the generic script, which shows a licence
+# page only for a ?Licence the manifest names: the demo's manifest names none.
+drive page=welcome press=2001 page=locations press=2001 \
       page=progress done=2001 page=progress press=2001 page=finish press=2018 page=finish press=1 exit
 expect_lines <<'LINES'
 page welcome "JovSetup - Jov AudioVision 2"

@@ -40,8 +40,9 @@ for args in "--sign-password-file wrong.txt" "--sign-password-file password.txt 
   check "! grep -qF '$password' failed.out made.out verify.out"
 done
 
-# The signed setup installs.
-drive page=welcome press=2001 page=licence press=2001 page=locations press=2001 \
+# The signed setup installs. The prebuilt program runs the generic script, which shows
+# a licence page only for a ?Licence the manifest names: the demo's manifest names none.
+drive page=welcome press=2001 page=locations press=2001 \
       page=progress done=2001 page=progress press=2001 page=finish press=2018 page=finish press=1 exit
 expect_lines <<'LINES'
 page finish "JovSetup - Jov AudioVision 2"

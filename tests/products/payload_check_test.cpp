@@ -111,7 +111,8 @@ TEST_F(JovCheck, RefusesWhatTheScriptCannotInstall) {
         {"stage no property names", "", "", "file 12 Lost.txt = licence.txt\n",
          "m.txt:27: stage 12: not named by ?CopyFirst to ?CopyLast, ?MakeFolders or ?MakeLinks, so 'Lost.txt' is never installed"},
         {"no uninstaller", "file 2 JOV_UI.EXE = program.bin\n", "", "",
-         "m.txt: no JOV_UI.EXE in stage 2: the Uninstall entry would name a program that is not there"},
+         "m.txt: no JOV_UI.EXE in stage 2: the Uninstall entry would name a program that is not there"
+         " (jov make-setup adds the project's own)"},
         {"licence missing", "?Licence = licence.txt", "?Licence = eula.txt", "",
          "m.txt:5: ?Licence: no entry 'eula.txt' in stage 1"},
         {"bitmap missing", "?Bitmap4 = logo.bmp", "?Bitmap4 = gone.bmp", "", "m.txt:6: ?Bitmap4: no entry 'gone.bmp' in stage 1"},

@@ -80,7 +80,7 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
         {"list missing.bin", 1, "err", "jov list: cannot read missing.bin: No such file or directory"},
         {"list .", 1, "err", "jov list: cannot read .: Is a directory"},
         {"verify small.txt", 1, "err", "jov verify: small.txt: bad magic: not a payload archive"},
-        {"pack m.txt -o no/such/a.bin", 1, "err", "jov pack: cannot write no/such/a.bin.partial: No such file or directory"},
+        {"pack m.txt --no-check -o no/such/a.bin", 1, "err", "jov pack: cannot write no/such/a.bin.partial: No such file or directory"},
         {"pack missing.txt -o a.bin", 1, "err", "jov pack: missing.txt: cannot read the manifest: No such file or directory"},
         {"make-setup m.txt -o s.exe --program small.txt", 1, "err", "jov make-setup: small.txt: not a Windows executable (no MZ header)"},
         {"make-setup m.txt -o s.exe --program none.exe", 1, "err", "jov make-setup: cannot read none.exe: No such file or directory (the setup program; see --program)"},
@@ -105,7 +105,7 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
 
 TEST_F(JovCommandLine, ProgressOnlyOnATerminal) {
     // Piped: no progress at all, even with the delay taken away.
-    JovRun piped = jov("pack m.txt -o a.bin", "JOV_PROGRESS_AFTER=0");
+    JovRun piped = jov("pack m.txt --no-check -o a.bin", "JOV_PROGRESS_AFTER=0");
     ASSERT_EQ(0, piped.status) << piped.err;
     EXPECT_EQ("", piped.err);
     EXPECT_EQ(0, jov("verify a.bin", "JOV_PROGRESS_AFTER=0").status);
@@ -113,7 +113,7 @@ TEST_F(JovCommandLine, ProgressOnlyOnATerminal) {
 
     struct Case { const char* arguments; const char* line; };
     const Case cases[] = {
-        {"pack m.txt -o b.bin", "\rpack: "},
+        {"pack m.txt --no-check -o b.bin", "\rpack: "},
         {"verify b.bin", "\rverify: "},
         {"extract b.bin out", "\rextract: "},
     };
@@ -128,7 +128,7 @@ TEST_F(JovCommandLine, ProgressOnlyOnATerminal) {
 }
 
 TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
-    ASSERT_EQ(0, jov("pack m.txt -o a.bin").status);
+    ASSERT_EQ(0, jov("pack m.txt --no-check -o a.bin").status);
     std::string shown = onTerminal("list a.bin");
     EXPECT_EQ(0u, shown.find("   # stage kind         stored   unpacked crc      time (UTC)          name")) << shown;
     EXPECT_NE(std::string::npos, shown.find(" deflated    2.99 KB    3.00 MB ")) << shown;
