@@ -6,6 +6,7 @@
 #include <string.h>
 #include "app/bitmap_file.h"
 #include "common/fixed_text.h"
+#include "payload/link_command.h"
 #include "payload/payload_format.h"
 #include "sound/album.h"
 
@@ -132,27 +133,18 @@ void readBackground(Reader& r, int slot, GenericBackground* b) {
         b->entry = entry;
 }
 
-// Splits "PROGRAM ARGS" or "\"PROGRAM WITH BLANKS\" ARGS"; 1 when the program is empty
-// or a quote is not closed.
+// "PROGRAM ARGS", the program quoted when it holds blanks, as a link's command; 1 when
+// it does not split or the program is empty or too long.
 int splitCommand(const char* command, char (&program)[SETTING_TEXT_CAPACITY],
                  char (&arguments)[SETTING_TEXT_CAPACITY]) {
-    const char* end;
-    const char* start = command;
-    if (*command == '"') {
-        start = command + 1;
-        end = strchr(start, '"');
-        if (!end) return 1;
-    } else {
-        end = strchr(command, ' ');
-        if (!end) end = command + strlen(command);
-    }
-    size_t length = (size_t)(end - start);
-    if (length == 0 || length >= sizeof program) return 1;
-    memcpy(program, start, length);
-    program[length] = '\0';
-    const char* rest = *end == '"' ? end + 1 : end;
-    while (*rest == ' ') rest++;
-    copyTextCut(arguments, *rest ? rest : "\"%1\"");
+    LinkCommand parts;
+    const char* fault;
+    if (splitLinkCommand(command, &parts, &fault) || parts.targetLength == 0 ||
+        parts.targetLength >= sizeof program)
+        return 1;
+    memcpy(program, parts.target, parts.targetLength);
+    program[parts.targetLength] = '\0';
+    copyTextCut(arguments, *parts.arguments ? parts.arguments : "\"%1\"");
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <algorithm>
 #include <set>
+#include "payload/link_command.h"
 #include "payload/payload_format.h"
 #include "products/generic_settings.h"
 
@@ -159,15 +160,6 @@ bool installsTarget(const Check& c, const std::string& name) {
     return false;
 }
 
-// The target of a link value: quoted to its closing quote, else up to the first blank.
-std::string linkTarget(const std::string& value) {
-    if (!value.empty() && value[0] == '"') {
-        size_t end = value.find('"', 1);
-        return end == std::string::npos ? std::string() : value.substr(1, end - 1);
-    }
-    return value.substr(0, value.find(' '));
-}
-
 void checkEntries(Check& c) {
     const Stages& s = c.stages;
     std::set<std::pair<uint32_t, std::string>> seen;
@@ -194,7 +186,13 @@ void checkEntries(Check& c) {
                 c.error(e.index, "link " + name + ": the command is longer than 255 characters");
                 continue;
             }
-            std::string target = linkTarget(e.text);
+            LinkCommand parts;
+            const char* fault = nullptr;
+            if (splitLinkCommand(e.text.c_str(), &parts, &fault)) {
+                c.error(e.index, "link " + name + ": " + fault);
+                continue;
+            }
+            std::string target(parts.target, parts.targetLength);
             if (target.empty()) c.error(e.index, "link " + name + ": no target");
             else if (!installsTarget(c, target)) c.error(e.index, "link " + name + ": no stage installs " + quoted(target));
         }

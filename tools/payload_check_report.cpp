@@ -20,5 +20,7 @@ int reportManifestCheck(const char* manifest, const std::vector<unsigned char>& 
                         const std::vector<int>& lines) {
     PayloadArchive opened;
     openArchive(&opened, archive.data(), (uint32_t)archive.size());
-    return reportPayloadCheck(manifest, opened, script, &lines);
+    int refused = reportPayloadCheck(manifest, opened, script, &lines);
+    closeArchive(&opened);
+    return refused;
 }

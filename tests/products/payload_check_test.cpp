@@ -126,6 +126,8 @@ TEST_F(JovCheck, RefusesWhatTheScriptCannotInstall) {
          "m.txt:14: ?EffectsAlbum: 'fx.jov' must be stored, not deflated (the player reads it in place)"},
         {"link to nothing", "^PROG\\Acme Notes = Notes.exe", "^PROG\\Acme Notes = Gone.exe /x", "",
          "m.txt:25: link '^PROG\\Acme Notes': no stage installs 'Gone.exe'"},
+        {"quoted link to nothing", "", "", "link 21 ^PROG\\View = \"Gone Dir\\View.exe\" /x\n",
+         "m.txt:27: link '^PROG\\View': no stage installs 'Gone Dir\\View.exe'"},
         {"duplicate name", "", "", "file 10 notes.EXE = program.bin\n", "m.txt:27: 'notes.EXE' is in stage 10 twice"},
         {"file in the link stage", "", "", "file 21 Stray.txt = licence.txt\n",
          "m.txt:27: 'Stray.txt' is not a link, but stage 21 is the link stage"},
