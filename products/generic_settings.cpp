@@ -7,6 +7,7 @@
 #include "app/bitmap_file.h"
 #include "common/fixed_text.h"
 #include "payload/link_command.h"
+#include "payload/name_rules.h"
 #include "payload/payload_format.h"
 #include "sound/album.h"
 
@@ -148,20 +149,6 @@ int splitCommand(const char* command, char (&program)[SETTING_TEXT_CAPACITY],
     return 0;
 }
 
-bool isExtension(const char* text) {
-    if (text[0] != '.' || !text[1]) return false;
-    for (const char* c = text + 1; *c; c++)
-        if (!isalnum((unsigned char)*c) && *c != '_' && *c != '-') return false;
-    return true;
-}
-
-bool isClassName(const char* text) {
-    if (!*text) return false;
-    for (const char* c = text; *c; c++)
-        if (*c == '\\' || (unsigned char)*c < 0x21) return false;
-    return true;
-}
-
 void readVerbs(Reader& r, const char* typeName, GenericFileType* t) {
     char prefix[48];
     int prefixLength = snprintf(prefix, sizeof prefix, "%s.Verb.", typeName);
@@ -180,8 +167,10 @@ void readVerbs(Reader& r, const char* typeName, GenericFileType* t) {
         }
         GenericVerb& v = t->verbs[t->verbCount];
         const char* command = propertyText(r.archive, GENERIC_PROPERTY_STAGE, name);
-        if (!*verb || strchr(verb, '\\') || copyText(v.verb, verb)) {
-            fault(r, entry, "%s: a verb name is one key name, without '\\'", name);
+        if (const char* why = registryTextFault(verb)) {
+            fault(r, entry, "%s: the verb: %s", name, why);
+        } else if (copyText(v.verb, verb)) {
+            fault(r, entry, "%s: the verb is longer than %d characters", name, SETTING_TEXT_CAPACITY - 1);
         } else if (!command || splitCommand(command, v.program, v.arguments)) {
             fault(r, entry, "%s: write PROGRAM [ARGUMENTS], a program of the installation folder", name);
         } else {
@@ -199,14 +188,14 @@ void readFileType(Reader& r, int number, GenericSettings* s) {
     memset(t, 0, sizeof *t);
     int before = r.faults;
     takeText(r, name, t->extension, nullptr, 1);
-    if (r.faults == before && !isExtension(t->extension))
-        fault(r, at, "%s: '%s' is not an extension ('.' and letters or digits)", name, t->extension);
+    if (r.faults == before)
+        if (const char* why = fileTypeFault(t->extension, nullptr)) fault(r, at, "%s: '%s': %s", name, t->extension, why);
     snprintf(field, sizeof field, "%s.Class", name);
     int classFaults = r.faults;
     takeText(r, field, t->className, nullptr, 1);
-    if (r.faults == classFaults && !isClassName(t->className))
-        fault(r, findEntry(r.archive, GENERIC_PROPERTY_STAGE, field),
-              "%s: '%s' is not a class name (no blanks or '\\')", field, t->className);
+    if (r.faults == classFaults)
+        if (const char* why = fileTypeFault(nullptr, t->className))
+            fault(r, findEntry(r.archive, GENERIC_PROPERTY_STAGE, field), "%s: '%s': %s", field, t->className, why);
     snprintf(field, sizeof field, "%s.Description", name);
     takeText(r, field, t->description, t->className, 0);
     snprintf(field, sizeof field, "%s.Icon", name);
@@ -297,6 +286,14 @@ int readGenericSettings(const PayloadArchive& archive, GenericSettings* s, const
     Reader r{archive, sink, 0};
     memset(s, 0, sizeof *s);
     char scratch[SETTING_TEXT_CAPACITY], name[SETTING_TEXT_CAPACITY];
+    // The maker and the product name are levels of the product's registry key.
+    const char* const levels[] = {"?Company", "?Desc"};
+    for (const char* level : levels) {
+        int32_t at;
+        const char* text = property(r, level, &at);
+        const char* why = text ? registryTextFault(text) : nullptr;
+        if (why && *text) fault(r, at, "%s: %s", level, why);
+    }
     takeText(r, "?Company", scratch, nullptr, 1);
     takeText(r, "?MainEXE", scratch, nullptr, 1);
     takeText(r, "?WebSite", scratch, nullptr, 0);
