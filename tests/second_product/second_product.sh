@@ -1,8 +1,7 @@
 # Acme Notes 1.2 through the generic script, end to end: the pages with its own texts
 # and no licence page, its files, folders, shortcuts and file type, Finish starting
-# its main program without arguments, and an uninstall that leaves only what it
-# reports (the folder above the installation folder), the file type (not yet in the
-# install log) and the uninstaller in the Windows folder.
+# its main program without arguments, and an uninstall that leaves only the file type
+# (not yet in the install log) and the uninstaller in the Windows folder.
 # Usage: second_product.sh SETUP_DRIVER SETUP.EXE UNINSTALL_DRIVER JOV
 . "$(dirname "$0")/../install_e2e/install_lib.sh"
 install_start "$1" "$2" "$4"
@@ -53,19 +52,16 @@ check "! wine reg query 'HKCR\Directory\shell\JovMedia.Surf' >/dev/null 2>&1"
 same "$(reg_value 'HKLM\Software\Acme Tools\Acme Notes 1.2' SeenDemo)" ''
 same "$(reg_value "$U" UninstallString)" "REG_SZ    \"C:\\windows\\JOV_UI.EXE\" \"$P\\Notes.jsi\""
 
-# Removed as Add/Remove Programs would. The folder above the installation folder was
-# made by the install but lies outside the log's folder: the uninstaller keeps it and
-# says so.
+# Removed as Add/Remove Programs would, the folder above the installation folder that
+# the install made included.
 run_uninstall "$(reg_value "$U" UninstallString | sed 's/^REG_SZ    //')" yes ok
 expect_lines <<'LINES'
 box "JovSetup Uninstall - Acme Notes 1.2" Remove Acme Notes 1.2 1.2.40 from this computer?\r\n\r\nThe files, shortcuts and registry entries that its setup added will be removed.
-box "JovSetup Uninstall - Acme Notes 1.2" Acme Notes 1.2 1.2.40 was removed from this computer, except for these items:\r\n\r\nC:\Program Files\Acme\r\n    left alone: outside the product's folders
-exit 1
+box "JovSetup Uninstall - Acme Notes 1.2" Acme Notes 1.2 1.2.40 was removed from this computer.
+exit 0
 LINES
 snapshot after
-compare_files <<'FILES'
-> ./Program Files/Acme
-FILES
+compare_files </dev/null
 diff "$e2e_dir/before.reg" "$e2e_dir/after.reg" | grep '^[<>]' |
   grep -Ev '^> \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\MMDevices(\\\\|\])' |
   grep -Ev '^> \[Software\\\\Classes\\\\(\.anote|AcmeNotes\.Page)(\\\\|\])' >"$e2e_dir/registry.diff"
