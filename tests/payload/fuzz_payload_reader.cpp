@@ -1,6 +1,8 @@
-// libFuzzer target: an arbitrary block opened, enumerated, read and validated.
+// libFuzzer target: an arbitrary block opened, enumerated, read, validated and its
+// names checked.
 #include <stdint.h>
 #include <string.h>
+#include "payload/archive_names.h"
 #include "payload/payload_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requiredInstallSize(archive, 2);
     installedKilobytes(archive, 2);
     validateArchive(archive, nullptr);
+    firstBadEntryName(archive, 2);
     closeArchive(&archive);
     return 0;
 }
