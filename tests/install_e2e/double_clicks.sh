@@ -46,6 +46,8 @@ same "$duplicates" ""
 check "grep -qF 'JovAV.exe\",\"c\"' \"$out\""
 
 # The leaving buttons, twice: the setup ends once, cancelled, with nothing installed.
+# Finish started the main program, which writes into the folder: let it do so first.
+for i in $(seq 50); do [ -f "$product/JovAV-command-line.txt" ] && break; sleep 0.1; done
 rm -rf "$product"
 drive page=welcome twice=2000 exit
 expect_lines <<<"exit 4"
