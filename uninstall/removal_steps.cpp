@@ -20,6 +20,12 @@ struct DispositionInformation {
 };
 enum { FINAL_PATH_NORMALIZED_DOS = 0 };  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
 
+// A read-only file the setup wrote is still the setup's file: these attributes let it go.
+DWORD withoutReadOnly(DWORD attributes) {
+    attributes &= ~FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
 bool pathGone(const char* path) {
     return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGone(GetLastError());
 }
@@ -78,11 +84,9 @@ int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
     } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != !folder) {
         outcome = StepFailed;
     } else {
-        // A read-only file the setup wrote is still the setup's file.
         if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
             BasicInformation basic = {};
-            basic.attributes = (info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY) ? info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY
-                                                                                  : FILE_ATTRIBUTE_NORMAL;
+            basic.attributes = withoutReadOnly(info.dwFileAttributes);
             f.setInformationByHandle(file, FileBasicInformationClass, &basic, sizeof basic);
         }
         DispositionInformation disposition = {TRUE};
@@ -124,7 +128,7 @@ int removeByName(const char* logged, bool folder) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return isGone(GetLastError()) ? StepRemoved : StepFailed;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return StepFailed;
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, withoutReadOnly(attributes));
     if (DeleteFileA(path)) return StepRemoved;
     return isGone(GetLastError()) ? StepRemoved : StepFailed;
 }
