@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# What a release engineer waits for: jov make-setup of a 30 MB product (40 files, some
-# compressible, some not) against jov pack of the same manifest, so the difference is
-# what putting the payload into the setup program costs, and against makensis building
-# an installer of the same files at its best compression in the same run. Prints the
-# median times and the ratios. Goal: make-setup at most 1 s beyond the packing.
+# What a release engineer waits for: jov make-setup of a 30 MB product (40 files of
+# three kinds, as the install benchmark makes them) against jov pack of the same
+# manifest, so the difference is what putting the payload into the setup program
+# costs, and against makensis building an installer of the same files in the same run.
+# Prints the median times and the ratios. Goal: make-setup at most 1 s beyond packing.
 #   bench/make_setup/run.sh [ROUNDS]   (uses $JOV_BUILD_ROOT/host/tools/jov and the
 #                                       generic_setup.exe beside it: build windows first)
 set -euo pipefail
@@ -13,34 +13,13 @@ rounds=${1:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" <<'PY'
-import os, random, sys
-work = sys.argv[1]
-rng = random.Random(20071227)
-words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 9)))
-         for _ in range(3000)]
-os.makedirs(os.path.join(work, 'files'))
-with open(os.path.join(work, 'manifest.txt'), 'w') as manifest, \
-     open(os.path.join(work, 'files.nsh'), 'w') as nsis:
-    manifest.write('property 0 ?Company = Bench Tools\nproperty 0 ?Desc = Bench Product\n'
-                   'property 0 ?MainEXE = file00.txt\n'
-                   'property 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n')
-    for i in range(40):
-        name = 'file%02d.%s' % (i, 'txt' if i % 5 < 3 else 'bin')
-        if i % 5 < 3:
-            size = rng.randint(300_000, 1_300_000)
-            parts, length = [], 0
-            while length < size:
-                w = rng.choice(words) + (' %d' % rng.randint(0, 999) if rng.random() < 0.1 else '') + ' '
-                parts.append(w); length += len(w)
-            data = ''.join(parts)[:size].encode()
-        else:
-            data = rng.randbytes(rng.randint(400_000, 1_200_000))
-        with open(os.path.join(work, 'files', name), 'wb') as f:
-            f.write(data)
-        manifest.write('file 10 %s = files/%s\n' % (name, name))
-        nsis.write('File "%s"\n' % os.path.join(work, 'files', name))
-PY
+# The install benchmark's product: 40 files of text, random data and DLL-like code.
+python3 "$root/bench/install/make_files.py" "$work"
+{
+  printf 'property 0 ?Company = Bench Tools\nproperty 0 ?Desc = Bench Product\n'
+  printf 'property 0 ?MainEXE = file00.txt\nproperty 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n'
+  cat "$work/copy_stage.txt"
+} >"$work/manifest.txt"
 cat >"$work/bench.nsi" <<NSI
 Name "Bench Product"
 OutFile "$work/nsis.exe"
@@ -48,11 +27,10 @@ SetCompressor /SOLID zlib
 InstallDir "\$PROGRAMFILES\\Bench Product"
 RequestExecutionLevel admin
 Section
-SetOutPath "\$INSTDIR"
-!include "$work/files.nsh"
+!include "$work/nsis_files.nsh"
 SectionEnd
 NSI
-total=$(du -cb "$work"/files/* | tail -1 | cut -f1)
+total=$(find "$work/files" -type f -printf "%s\n" | awk '{t += $1} END {print t}')
 echo "files: 40, $((total / 1048576)) MB"
 
 now() { date +%s%N; }
