@@ -36,7 +36,7 @@ static void accountExit(int code) {
 
 // Ends a run that could not start: the message in a box, or in a silent run in the
 // account, and the exit code.
-static void stopWithBox(const char* text, const char* caption, int code) {
+static void stopRun(const char* text, const char* caption, int code) {
     if (setup.silent)
         accountLine("Error", text);
     else
@@ -59,7 +59,7 @@ static void startupFailed() {
         appendText(text, "\r\n");
         copyTextCut(text + strlen(text), sizeof text - strlen(text), setup.scriptErrorText);
     }
-    stopWithBox(text, setup.caption, ExitUnreadable);
+    stopRun(text, setup.caption, ExitUnreadable);
 }
 
 static void prepareFolders() {
@@ -105,18 +105,18 @@ static void readCommandLine(SetupArguments* args) {
              "Start menu group, /LOG= a file for an account of the run, and /D=, which comes last, the "
              "installation folder with its drive letter.",
              fault);
-    stopWithBox(setup.silent ? fault : text, setupName, ExitUsage);
+    stopRun(setup.silent ? fault : text, setupName, ExitUsage);
 }
 
 int runSetup(HINSTANCE instance, int showCommand) {
     initialState(instance);
     SetupArguments args;
     readCommandLine(&args);
-    if (FAILED(CoInitialize(nullptr))) stopWithBox("Could not initialize COM!", setupName, ExitFailed);
+    if (FAILED(CoInitialize(nullptr))) stopRun("Could not initialize COM!", setupName, ExitFailed);
     if (FAILED(SHGetMalloc(&setup.shellAllocator)) || !setup.shellAllocator) {
         setup.shellAllocator = nullptr;
         CoUninitialize();
-        stopWithBox("Could not allocate shell's IMalloc interface!", setupName, ExitFailed);
+        stopRun("Could not allocate shell's IMalloc interface!", setupName, ExitFailed);
     }
     emptyInstallLog(&setup.installLog);
     setup.osType = detectWindowsVersion(&setup.osMajor, &setup.osMinor, &setup.osBuild);

@@ -89,6 +89,9 @@ usage)
   same "$(tr -d '\r' <"$account")" "JovSetup silent install
 Error: The command line has an unknown argument.
 Exit code: 2 (wrong command line)"
+  # An account that cannot be written is a wrong command line too, with nothing to say it.
+  install_silent '/LOG=Z:\no\such\folder\account.txt'
+  expect_lines <<<'exit 2'
   # Without /S the mistake is shown.
   drive_with /G=Jov box=ok exit
   expect_lines <<'LINES'
