@@ -127,10 +127,12 @@ DWORD WINAPI InstallWorker(LPVOID) {
         } else {
             code = install();
             // A failed or aborted run leaves the machine as it found it.
-            if (code == ExitDone)
+            if (code == ExitDone) {
                 commitRun();
-            else
+            } else {
                 rollbackRun();
+                accountLine("Rollback", "the changes of this run were undone");
+            }
         }
         discardInstallLog(&setup.installLog);
         CoUninitialize();

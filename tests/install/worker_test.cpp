@@ -206,7 +206,7 @@ TEST_F(Worker, SilentRunWritesTheAccountInsteadOfBoxes) {
          "Writing the install log: done\r\n"},
         {true, ExitUnreadable,
          "first\r\nError: This setup file is corrupt! Please download the file again before re-running it.\r\n"
-         "Integrity check: setup file corrupt\r\n"},
+         "Integrity check: setup file corrupt\r\nRollback: the changes of this run were undone\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

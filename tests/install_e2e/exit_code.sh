@@ -5,7 +5,8 @@
 #   corrupt     a changed byte in the archive: the integrity check fails (3)
 #   unusable    a payload that cannot be opened: start-up fails (3)
 #   full_drive  /D= on a drive too small for the product: refused (5)
-#   locked      a file of the product held open by a running program: failed (1)
+#   locked      a file of the product held open by a running program: failed (1), and
+#               the earlier installation is left as it was
 #   usage       an unknown argument (2), shown in a box only without /S
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
@@ -42,6 +43,7 @@ Installation folder: $win_product\\
 Start menu group: $win_group\\
 Error: This setup file is corrupt! Please download the file again before re-running it.
 Integrity check: setup file corrupt
+Rollback: the changes of this run were undone
 Exit code: 3 (the setup file is corrupt or unusable)
 ACCOUNT
   ;;
@@ -67,6 +69,7 @@ ACCOUNT
 locked)
   install_silent
   expect_lines <<<'exit 0'
+  cp -a "$product" "$e2e_dir/first"
   marker="$e2e_dir/held"
   wine "$holder" "$win_product\\JovPlay.exe" "Z:${marker//\//\\}" >/dev/null 2>&1 </dev/null &
   for _ in $(seq 100); do [ -e "$marker" ] && break; sleep 0.1; done
@@ -80,8 +83,11 @@ Start menu group: $win_group\\
 Integrity check: done
 Error: $io_error
 Copying files: failed
+Rollback: the changes of this run were undone
 Exit code: 1 (the installation failed)
 ACCOUNT
+  # The failed run is undone: the first installation is there as it was, log and all.
+  check "diff -r \"$e2e_dir/first\" \"$product\""
   ;;
 usage)
   silent_run /X
