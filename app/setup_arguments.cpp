@@ -1,6 +1,7 @@
 #include "app/setup_arguments.h"
 #include "common/command_arguments.h"
 #include "common/fixed_text.h"
+#include "payload/name_rules.h"
 #include <ctype.h>
 #include <string.h>
 #include <strings.h>
@@ -8,28 +9,6 @@
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Folder names joined by single backslashes, each one Windows would keep as written:
-// no empty name, no "." or "..", no character a file name may not hold, and no
-// trailing dot or blank (Windows would silently drop it and the log would name
-// another folder than the one made).
-const char* namesFault(const char* text) {
-    if (!*text) return "no folder name";
-    const char* name = text;
-    for (const char* p = text;; p++) {
-        if (*p == '\\' || !*p) {
-            size_t n = static_cast<size_t>(p - name);
-            if (n == 0) return "an empty folder name";
-            if ((n == 1 && name[0] == '.') || (n == 2 && name[0] == '.' && name[1] == '.'))
-                return "a \".\" or \"..\" folder name";
-            if (name[n - 1] == '.' || name[n - 1] == ' ') return "a folder name ending in a dot or blank";
-            if (!*p) return nullptr;
-            name = p + 1;
-        } else if (static_cast<unsigned char>(*p) < 32 || strchr("<>:\"/|?*", *p)) {
-            return "a character that a folder name may not hold";
-        }
-    }
-}
 
 // value of an argument "NAME=value" when word starts with name (ignoring case).
 const char* valueOf(const char* word, const char* name) {
@@ -65,14 +44,16 @@ const char* takeFolder(char* field, const char* rest) {
 
 }  // namespace
 
+// Below its drive, a folder keeps the rules of every name the setup makes: no ".."
+// and nothing that Windows would cut or read as something else.
 const char* installFolderFault(const char* text) {
     if (!isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':' || text[2] != '\\')
-        return "a folder that is not a full path such as C:\\Apps\\Product";
-    if (!text[3]) return "a drive root as the installation folder";
-    return namesFault(text + 3);
+        return "the folder is not a full path such as C:\\Apps\\Product";
+    if (!text[3]) return "a drive root cannot be the installation folder";
+    return entryNameFault(text + 3);
 }
 
-const char* groupFault(const char* text) { return namesFault(text); }
+const char* groupFault(const char* text) { return entryNameFault(text); }
 
 int parseSetupArguments(const char* commandLine, SetupArguments* args, const char** problem) {
     *args = SetupArguments{};

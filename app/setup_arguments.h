@@ -19,9 +19,9 @@ struct SetupArguments {
 // could be read, so that silent is known even after a fault.
 int parseSetupArguments(const char* commandLine, SetupArguments* args, const char** problem);
 
-// Null when text is a usable installation folder: a drive letter, ":\" and at least
-// one folder name; otherwise what is wrong with it.
+// Null when text is a usable installation folder: a drive letter, ":\" and a name that
+// keeps the rules of payload/name_rules.h; otherwise what is wrong with it.
 const char* installFolderFault(const char* text);
-// Null when text is a usable Start menu group: one or more folder names below the
-// programs folder; otherwise what is wrong with it.
+// Null when text is a usable Start menu group: a relative name below the programs
+// folder, by the same rules; otherwise what is wrong with it.
 const char* groupFault(const char* text);

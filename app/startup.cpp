@@ -98,7 +98,7 @@ static void readCommandLine(SetupArguments* args) {
     }
     if (!wrong) return;
     char fault[SCRATCH_CAPACITY], text[SCRATCH_CAPACITY];
-    snprintf(fault, sizeof fault, "The command line has %s.", problem);
+    snprintf(fault, sizeof fault, "The command line is wrong: %s.", problem);
     snprintf(text, sizeof text,
              "Usage: setup.exe [/S [/G=group] [/LOG=file] [/D=folder]]\r\n\r\n%s"
              "\r\n\r\nWithout arguments the setup shows its wizard. /S installs without asking: /G= names the "

@@ -93,7 +93,7 @@ usage)
   silent_run /X
   expect_lines <<<'exit 2'
   same "$(tr -d '\r' <"$account")" "JovSetup silent install
-Error: The command line has an unknown argument.
+Error: The command line is wrong: an unknown argument.
 Exit code: 2 (wrong command line)"
   # An account that cannot be written is a wrong command line too, with nothing to say it.
   install_silent '/LOG=Z:\no\such\folder\account.txt'
@@ -101,7 +101,7 @@ Exit code: 2 (wrong command line)"
   # Without /S the mistake is shown.
   drive_with /G=Jov box=ok exit
   expect_lines <<'LINES'
-box "JovSetup" Usage: setup.exe [/S [/G=group] [/LOG=file] [/D=folder]]\r\n\r\nThe command line has /G=, /LOG= or /D= without /S.\r\n\r\nWithout arguments the setup shows its wizard. /S installs without asking: /G= names the Start menu group, /LOG= a file for an account of the run, and /D=, which comes last, the installation folder with its drive letter.
+box "JovSetup" Usage: setup.exe [/S [/G=group] [/LOG=file] [/D=folder]]\r\n\r\nThe command line is wrong: /G=, /LOG= or /D= without /S.\r\n\r\nWithout arguments the setup shows its wizard. /S installs without asking: /G= names the Start menu group, /LOG= a file for an account of the run, and /D=, which comes last, the installation folder with its drive letter.
 exit 2
 LINES
   ;;
