@@ -12,11 +12,14 @@ P='C:\Program Files\Acme\Notes'
 U='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Acme Notes 1.2'
 
 snapshot before
-drive page=welcome press=2001 page=locations press=2001 page=progress done=2001 page=progress \
-      press=2001 page=finish press=1 exit
+# Without a licence, Next on the welcome page and Back on the locations page meet.
+drive page=welcome press=2001 page=locations press=2000 page=welcome press=2001 page=locations \
+      press=2001 page=progress done=2001 page=progress press=2001 page=finish press=1 exit
 expect_lines <<'LINES'
 page welcome "JovSetup - Acme Notes 1.2"
   [2005] This setup program will install Acme Notes 1.2 version 1.2.40, built 03 Mar 2011, on to your computer.\r\n\r\nClose any other programs you are currently running then click the "Next" button to proceed.\r\n\r\nwww.acme-tools.example
+page locations "JovSetup - Acme Notes 1.2"
+page welcome "JovSetup - Acme Notes 1.2"
 page locations "JovSetup - Acme Notes 1.2"
   [2005] To start installing Acme Notes 1.2 on to your computer click on the "Begin Installing Files" button below.
   [2003] C:\Program Files\Acme\Notes
