@@ -33,6 +33,8 @@ struct Check {
     std::vector<Entry> entries;
     std::vector<CheckFinding> findings;
     Stages stages;
+    // Once the stages are known: what the copy and folder stages put on disk, lowered.
+    std::set<std::string> copiedFiles, installedFolders;
 
     void error(int32_t entry, const std::string& text) { findings.push_back({0, entry, text}); }
     void warning(int32_t entry, const std::string& text) { findings.push_back({1, entry, text}); }
@@ -138,26 +140,24 @@ void checkStages(Check& c) {
     }
 }
 
-bool installsFile(const Check& c, const std::string& name) {
-    std::string key = lowered(name);
-    for (const Entry& e : c.entries)
-        if (c.stages.isCopy(e.stage) && e.name[0] != '?' && lowered(e.name) == key) return true;
-    return false;
+void collectInstalled(Check& c) {
+    for (const Entry& e : c.entries) {
+        std::string name = lowered(e.name);
+        if (c.stages.folders >= 0 && e.stage == (uint32_t)c.stages.folders) c.installedFolders.insert(name);
+        if (!c.stages.isCopy(e.stage) || e.name[0] == '?') continue;
+        c.copiedFiles.insert(name);
+        for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\', at + 1))
+            c.installedFolders.insert(name.substr(0, at));
+    }
 }
+
+bool installsFile(const Check& c, const std::string& name) { return c.copiedFiles.count(lowered(name)) > 0; }
 
 // A file of a copy stage, a folder of the folder stage, or a folder some copied file lies in.
 bool installsTarget(const Check& c, const std::string& name) {
-    if (installsFile(c, name)) return true;
     std::string key = lowered(name);
     while (!key.empty() && key.back() == '\\') key.pop_back();
-    for (const Entry& e : c.entries) {
-        std::string n = lowered(e.name);
-        if (c.stages.folders >= 0 && e.stage == (uint32_t)c.stages.folders && n == key) return true;
-        if (c.stages.isCopy(e.stage) && n.size() > key.size() && n.compare(0, key.size(), key) == 0 &&
-            n[key.size()] == '\\')
-            return true;
-    }
-    return false;
+    return c.copiedFiles.count(key) > 0 || c.installedFolders.count(key) > 0;
 }
 
 void checkEntries(Check& c) {
@@ -299,9 +299,10 @@ int checkScriptByName(const char* name) {
 }
 
 std::vector<CheckFinding> checkPayload(const PayloadArchive& archive, int script) {
-    Check c{archive, {}, {}, {}};
+    Check c{archive, {}, {}, {}, {}, {}};
     readEntries(c);
     checkStages(c);
+    collectInstalled(c);
     checkEntries(c);
     if (script == CHECK_SCRIPT_DEMO) {
         checkDemo(c);
