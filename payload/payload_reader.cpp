@@ -7,14 +7,12 @@
 #include <zlib.h>
 #include <algorithm>
 #include "payload/payload_format.h"
-#include "payload/raw_inflater.h"
+#include "payload/entry_content.h"
 
 namespace {
 
-const uint32_t STEP = 65536;
-// Deflate cannot expand one byte of input into more than this many bytes of
-// output (258-byte matches coded in two bits each).
-enum { DEFLATE_MAX_RATIO = 1032 };
+// Output room of a streamed deflated entry: larger pieces mean fewer writes.
+const uint32_t STREAM_ROOM = 256 * 1024;
 
 PayloadArchiveHeader headerOf(const PayloadArchive& a) {
     PayloadArchiveHeader h;
@@ -75,8 +73,9 @@ uint32_t stageRun(const PayloadArchive& a, uint32_t stage, uint32_t* length) {
 
 int buildIndex(PayloadArchive* a) {
     uint32_t n = readLe32(a->base + ARCHIVE_AT_ENTRY_COUNT);
-    if (n > (size_t)-1 / (4 * sizeof(uint32_t))) return 1;
-    uint32_t* lists = (uint32_t*)malloc(n ? 4 * sizeof(uint32_t) * (size_t)n : 1);
+    uint64_t bytes = (uint64_t)n * 4 * sizeof(uint32_t);
+    if (bytes != (size_t)bytes) return 1;
+    uint32_t* lists = (uint32_t*)malloc(bytes ? (size_t)bytes : 1);
     if (!lists) return 1;
     a->recordOffsets = lists;
     a->byStage = lists + n;
@@ -99,74 +98,6 @@ int buildIndex(PayloadArchive* a) {
         return sx != sy ? sx < sy : compareNames(nameOf(r, x), nameOf(r, y)) < 0;
     });
     return 0;
-}
-
-// Hands the inflater the rest of the output and, once unpackedSize bytes are
-// out, one spare byte: anything landing there is output the entry must not have.
-int pump(RawInflater* z, const unsigned char* input, uint32_t length, int finish, unsigned char* out,
-         unsigned char* scratch, uint32_t unpackedSize, uint32_t* produced) {
-    for (;;) {
-        unsigned char spare;
-        uint32_t left = unpackedSize - *produced;
-        unsigned char* at = left == 0 ? &spare : out ? out + *produced : scratch;
-        uint32_t room = left == 0 ? 1 : left < STEP ? left : STEP;
-        int r = finish ? RawInflater::drain(z, at, &room) : RawInflater::feed(z, input, length, at, &room);
-        input = nullptr;
-        if (r == INFLATE_FAILED || (left == 0 && room > 0)) return 0;
-        *produced += room;
-        if (r != INFLATE_ROOM_FULL) return 1;
-    }
-}
-
-// 1 when the flags are known and the sizes can be true: a stored entry whose
-// sizes differ would copy past its buffer or leave part of it unset, and a
-// deflated one beyond the deflate ratio would only ask for a huge buffer.
-int sizesPossible(const PayloadEntryHeader& e) {
-    if (e.flags == PAYLOAD_FLAG_STORED) return e.storedSize == e.unpackedSize;
-    return e.flags == PAYLOAD_FLAG_DEFLATED &&
-           (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
-}
-
-// Produces an entry's content into out (unpackedSize bytes), or with out null
-// only runs it through scratch (STEP bytes); crc, when given, gets its CRC-32.
-// Answers 1 when the content could be produced and has exactly unpackedSize bytes.
-int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, unsigned char* out,
-                   unsigned char* scratch, uint32_t* crc) {
-    const unsigned char* data = a.base + e.headerOffset + e.headerLength;
-    if (!sizesPossible(e)) return 0;
-    if (e.flags == PAYLOAD_FLAG_STORED) {
-        if (out) memcpy(out, data, e.storedSize);
-        if (crc) *crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), data, e.storedSize);
-        return 1;
-    }
-    RawInflater* z = RawInflater::open();
-    if (!z) return 0;
-    uint32_t produced = 0, consumed = 0;
-    int ok = 1;
-    while (ok && consumed < e.storedSize) {
-        uint32_t chunk = e.storedSize - consumed < STEP ? e.storedSize - consumed : STEP;
-        ok = pump(z, data + consumed, chunk, 0, out, scratch, e.unpackedSize, &produced);
-        consumed += chunk;
-    }
-    // A stream that stops short of unpackedSize would leave the buffer's tail unset.
-    ok = ok && pump(z, nullptr, 0, 1, out, scratch, e.unpackedSize, &produced) &&
-         produced == e.unpackedSize;
-    uint32_t running;
-    RawInflater::close(z, &running);
-    if (crc) *crc = running;
-    return ok;
-}
-
-// ARCHIVE_OK, _BAD_ENTRY_READ or _BAD_ENTRY_CRC for one entry, reading it through
-// scratch; actualCrc gets the CRC of what was read.
-int entryFault(const PayloadArchive& a, const PayloadEntryHeader& e, unsigned char* scratch,
-               uint32_t* actualCrc) {
-    if (!produceContent(a, e, nullptr, scratch, actualCrc)) return ARCHIVE_BAD_ENTRY_READ;
-    return *actualCrc == e.contentCrc ? ARCHIVE_OK : ARCHIVE_BAD_ENTRY_CRC;
-}
-
-void report(const ProgressSink* sink, uint32_t position, uint32_t total) {
-    if (sink && sink->report) sink->report(sink->context, position, total);
 }
 
 }  // namespace
@@ -299,7 +230,8 @@ unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t*
     unsigned char* buffer = (unsigned char*)malloc(bytes ? bytes : 1);
     if (!buffer) return nullptr;
     uint32_t crc = 0;
-    if (!produceContent(archive, e, buffer, nullptr, crcOk ? &crc : nullptr)) {
+    ContentOutput out = {buffer, nullptr, 0, nullptr, nullptr, nullptr};
+    if (!produceContent(archive, e, out, crcOk ? &crc : nullptr)) {
         free(buffer);
         return nullptr;
     }
@@ -312,13 +244,25 @@ unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t*
 void freeEntryData(unsigned char* data) { free(data); }
 
 int verifyEntry(const PayloadArchive& archive, int32_t index) {
-    unsigned char* scratch = (unsigned char*)malloc(STEP);
-    if (!scratch) return 0;
+    return streamEntry(archive, index, nullptr) == 0;
+}
+
+int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink* sink) {
     PayloadEntryHeader e;
-    uint32_t actual;
-    int good = recordAt(archive, index, &e) && entryFault(archive, e, scratch, &actual) == ARCHIVE_OK;
-    free(scratch);
-    return good;
+    if (!recordAt(archive, index, &e)) return 1;
+    unsigned char* room = nullptr;
+    uint32_t roomSize = CONTENT_STEP;
+    if (e.flags != PAYLOAD_FLAG_STORED) {
+        if (sink) roomSize = e.unpackedSize < STREAM_ROOM ? (e.unpackedSize ? e.unpackedSize : 1) : STREAM_ROOM;
+        room = (unsigned char*)malloc(roomSize);
+        if (!room) return 1;
+    }
+    ContentOutput out = {nullptr, room, roomSize, sink ? sink->take : nullptr, nullptr,
+                         sink ? sink->context : nullptr};
+    uint32_t crc = 0;
+    int good = produceContent(archive, e, out, &crc) && crc == e.contentCrc;
+    free(room);
+    return !good;
 }
 
 const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name) {
@@ -372,49 +316,4 @@ uint32_t installedKilobytes(const PayloadArchive& archive, int32_t controlStage)
     uint64_t sum;
     sumCopyStages(archive, controlStage, fileBytes, &sum);
     return (uint32_t)((sum + 1023) / 1024);
-}
-
-int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check) {
-    check->fault = ARCHIVE_OK;
-    check->entry = -1;
-    check->storedCrc = check->actualCrc = 0;
-    if (!archive.directoryGood) {
-        check->fault = archiveLayoutFault(archive.base, archive.size);
-        if (check->fault == ARCHIVE_OK) check->fault = ARCHIVE_BAD_BOUNDS;
-        return 0;
-    }
-    PayloadArchiveHeader h = headerOf(archive);
-    uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
-    for (uint32_t at = PAYLOAD_CRC_START; at < h.archiveSize;) {
-        uint32_t chunk = h.archiveSize - at < STEP ? h.archiveSize - at : STEP;
-        crc = (uint32_t)crc32(crc, archive.base + at, chunk);
-        at += chunk;
-        report(sink, at / 2, h.archiveSize);
-    }
-    if (crc != h.archiveCrc) {
-        check->fault = ARCHIVE_BAD_CRC;
-        check->storedCrc = h.archiveCrc;
-        check->actualCrc = crc;
-        return 0;
-    }
-    unsigned char* scratch = (unsigned char*)malloc(STEP);
-    if (!scratch) {
-        check->fault = ARCHIVE_BAD_ENTRY_READ;
-        return 0;
-    }
-    PayloadEntryHeader e;
-    DirectoryWalk walk = beginDirectoryWalk(archive);
-    for (uint32_t i = 0; check->fault == ARCHIVE_OK && nextDirectoryRecord(archive, &walk, &e); i++) {
-        check->fault = entryFault(archive, e, scratch, &check->actualCrc);
-        check->storedCrc = e.contentCrc;
-        if (check->fault) check->entry = (int32_t)i;
-        else report(sink, h.entryCount + i + 1, 2 * h.entryCount);
-    }
-    free(scratch);
-    return check->fault == ARCHIVE_OK;
-}
-
-int validateArchive(const PayloadArchive& archive, const ProgressSink* sink) {
-    ArchiveCheck check;
-    return checkArchive(archive, sink, &check);
 }

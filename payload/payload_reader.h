@@ -57,6 +57,17 @@ unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t*
                          unsigned options, int* crcOk);
 void freeEntryData(unsigned char* data);
 int verifyEntry(const PayloadArchive& archive, int32_t index);
+// Takes an entry's content in order: answers 0 to go on, anything else stops the read.
+struct ContentSink {
+    int (*take)(void* context, const unsigned char* piece, uint32_t length);
+    void* context;
+};
+// Hands the content of index to sink (null: only checks it) as it is produced: a
+// stored entry in place in one piece, a deflated one in pieces of at most 256 KiB,
+// so memory stays small whatever its size. 0 when all of it was taken and its CRC-32
+// equals contentCrc; 1 when the entry is missing or unreadable, the sink stopped, or
+// the CRC differs (the sink has then taken content that is wrong).
+int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink* sink);
 const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name);
 int32_t parseStageNumber(const char* text);
 uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage);

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <zlib.h>
 #include <vector>
+#include "payload/archive_check.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
 #include "tests/payload/sample_archive.h"
@@ -193,6 +194,15 @@ const Corruption corruptions[] = {
          resealArchive(b);
      },
      0, ARCHIVE_BAD_ENTRY_CRC, PROGRAM},
+    {"two entries at fault: the first in archive order is named",
+     [](Bytes& b) {
+         setRecord32(b, PROGRAM, ENTRY_AT_CONTENT_CRC, 0);
+         setRecord32(b, EULA, ENTRY_AT_UNPACKED_SIZE, 7380);
+         resealArchive(b);
+     },
+     0, ARCHIVE_BAD_ENTRY_READ, EULA},
+    {"an entry at fault in an archive whose CRC is wrong: the archive CRC is named",
+     [](Bytes& b) { setRecord32(b, PROGRAM, ENTRY_AT_CONTENT_CRC, 0); }, 0, ARCHIVE_BAD_CRC, -1},
 };
 
 TEST(CorruptArchive, EachCorruptionGetsItsAnswer) {
@@ -211,6 +221,18 @@ TEST(CorruptArchive, EachCorruptionGetsItsAnswer) {
         EXPECT_EQ(c.fault, check.fault);
         EXPECT_EQ(c.entry, check.entry);
         EXPECT_EQ(c.fault == ARCHIVE_OK, validateArchive(a, nullptr));
+        // However the work is shared out, the answer is the same, and a failed check
+        // keeps nothing for the copy.
+        for (unsigned threads : {1u, 3u, 8u}) {
+            CheckedContents kept;
+            ASSERT_EQ(0, openCheckedContents(&kept, a, 0, 30, 1 << 20));
+            EXPECT_EQ(c.fault == ARCHIVE_OK, checkArchiveKeeping(a, nullptr, &check, &kept, threads));
+            EXPECT_EQ(c.fault, check.fault) << threads;
+            EXPECT_EQ(c.entry, check.entry) << threads;
+            for (uint32_t i = 0; c.fault != ARCHIVE_OK && i < kept.count; i++)
+                EXPECT_EQ(nullptr, kept.contents[i]) << i;
+            closeCheckedContents(&kept);
+        }
         if (c.fault == ARCHIVE_BAD_BOUNDS || c.opens) {
             EXPECT_EQ(0, a.directoryGood);
             EXPECT_EQ(0, countEntries(a, -1));

@@ -2,8 +2,14 @@
 // names checked.
 #include <stdint.h>
 #include <string.h>
+#include "payload/archive_check.h"
 #include "payload/archive_names.h"
 #include "payload/payload_reader.h"
+
+static int takePiece(void* total, const unsigned char* piece, uint32_t length) {
+    if (length) *(uint32_t*)total += piece[0] + piece[length - 1];
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu) return 0;
@@ -25,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (content) (void)strlen((const char*)content + length - 1);
         freeEntryData(content);
         verifyEntry(archive, i);
+        uint32_t sum = 0;
+        ContentSink sink = {takePiece, &sum};
+        streamEntry(archive, i, &sink);
     }
     countEntries(archive, 10);
     nthEntry(archive, 21, 0);
@@ -33,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     installedKilobytes(archive, 2);
     validateArchive(archive, nullptr);
     firstBadEntryName(archive, 2);
+    CheckedContents kept;
+    if (openCheckedContents(&kept, archive, 0, 30, 1 << 16) == 0) {
+        ArchiveCheck check;
+        checkArchiveKeeping(archive, nullptr, &check, &kept, 2);
+        for (int32_t i = 0; i < count; i++) freeEntryData(takeCheckedContent(&kept, i));
+        closeCheckedContents(&kept);
+    }
     closeArchive(&archive);
     return 0;
 }

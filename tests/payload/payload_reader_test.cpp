@@ -254,24 +254,4 @@ TEST(RequiredInstallSize, NeedsBothBoundsAndCountsAnInclusiveRange) {
     }
 }
 
-TEST_F(ReaderTest, ValidationReportsBothHalvesOfTheBar) {
-    struct Report { uint32_t position, total; };
-    std::vector<Report> reports;
-    ProgressSink sink = {[](void* c, uint32_t p, uint32_t t) {
-                             ((std::vector<Report>*)c)->push_back({p, t});
-                         },
-                         &reports};
-    ASSERT_EQ(1, validateArchive(archive, &sink));
-    ASSERT_EQ(1, validateArchive(archive, nullptr));
-    uint32_t n = (uint32_t)entries.size(), size = (uint32_t)bytes.size();
-    uint32_t crcReports = (size - 22 + 65535) / 65536;
-    ASSERT_EQ(crcReports + n, reports.size());
-    EXPECT_EQ(size / 2, reports[crcReports - 1].position);
-    EXPECT_EQ(size, reports[crcReports - 1].total);
-    for (uint32_t i = 0; i < n; i++) {
-        EXPECT_EQ(n + i + 1, reports[crcReports + i].position);
-        EXPECT_EQ(2 * n, reports[crcReports + i].total);
-    }
-}
-
 }  // namespace

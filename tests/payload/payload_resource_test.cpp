@@ -45,8 +45,8 @@ TEST(PayloadResource, OpensEnumeratesAndValidatesTheLinkedArchive) {
                          },
                          last};
     EXPECT_EQ(1, validateArchive(payload, &sink));
-    EXPECT_EQ(18u, last[0]);
-    EXPECT_EQ(18u, last[1]);
+    EXPECT_GT(last[1], 0u);
+    EXPECT_EQ(last[1], last[0]);  // the bar ends full
 }
 
 TEST(PayloadResource, MissingOrForeignResourcesDoNotOpen) {

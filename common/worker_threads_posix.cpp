@@ -1,0 +1,31 @@
+#include "common/worker_threads.h"
+#include <pthread.h>
+#include <unistd.h>
+
+enum { MOST_THREADS = 64 };
+
+struct Job {
+    void (*body)(void*);
+    void* context;
+};
+
+static void* runJob(void* job) {
+    static_cast<Job*>(job)->body(static_cast<Job*>(job)->context);
+    return nullptr;
+}
+
+unsigned processorCount() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? (unsigned)n : 1;
+}
+
+void runOnThreads(unsigned count, void (*body)(void*), void* context) {
+    Job job = {body, context};
+    pthread_t threads[MOST_THREADS];
+    unsigned started = 0;
+    while (started + 1 < count && started < MOST_THREADS &&
+           pthread_create(&threads[started], nullptr, runJob, &job) == 0)
+        started++;
+    body(context);
+    for (unsigned i = 0; i < started; i++) pthread_join(threads[i], nullptr);
+}

@@ -1,0 +1,39 @@
+#include "common/worker_threads.h"
+#include <windows.h>
+
+enum { MOST_THREADS = MAXIMUM_WAIT_OBJECTS };
+
+struct Job {
+    void (*body)(void*);
+    void* context;
+};
+
+static DWORD WINAPI runJob(LPVOID job) {
+    static_cast<Job*>(job)->body(static_cast<Job*>(job)->context);
+    return 0;
+}
+
+unsigned processorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
+}
+
+void runOnThreads(unsigned count, void (*body)(void*), void* context) {
+    Job job = {body, context};
+    HANDLE threads[MOST_THREADS];
+    DWORD started = 0;
+    // Helpers run at the caller's priority, so that a check started at the lowest
+    // priority stays out of the wizard's way as a whole.
+    int priority = GetThreadPriority(GetCurrentThread());
+    while (started + 1 < count && started < MOST_THREADS) {
+        HANDLE thread = CreateThread(nullptr, 0, runJob, &job, CREATE_SUSPENDED, nullptr);
+        if (!thread) break;
+        SetThreadPriority(thread, priority);
+        ResumeThread(thread);
+        threads[started++] = thread;
+    }
+    body(context);
+    if (started) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
+    for (DWORD i = 0; i < started; i++) CloseHandle(threads[i]);
+}

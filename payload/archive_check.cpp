@@ -1,0 +1,260 @@
+// The check is cut into tasks, each an entry or a slice of the archive CRC, handed
+// out costliest first to whichever thread is free; the slices' CRCs are joined in
+// order at the end. Every entry's verdict is kept, so the answer is the one a single
+// pass in archive order would give.
+#include "payload/archive_check.h"
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+#include <algorithm>
+#include <atomic>
+#include "common/worker_threads.h"
+#include "payload/entry_content.h"
+#include "payload/payload_format.h"
+
+namespace {
+
+const uint32_t CRC_SLICE = 1 << 20;  // bytes of the archive CRC per task
+// Inflating a byte of input costs about this many times the CRC of a byte.
+enum { INFLATE_COST = 4 };
+
+struct CheckJob {
+    const PayloadArchive* archive;
+    PayloadArchiveHeader header;
+    const ProgressSink* sink;
+    CheckedContents* kept;
+    uint32_t sliceCount;
+    uint32_t taskCount;
+    uint32_t* order;          // entry i is task i, slice k is task entryCount + k
+    uint32_t* sliceCrcs;
+    uint32_t* entryCrcs;
+    unsigned char* entryFaults;
+    std::atomic<uint32_t> nextTask;
+    std::atomic<uint32_t> tasksDone;
+    std::atomic<uint32_t> budgetLeft;
+    std::atomic<uint64_t> done;  // CRC bytes plus entry input bytes
+    uint64_t total;
+    std::atomic<int> reporting;
+};
+
+uint32_t scaled(uint64_t value, uint64_t total) {
+    int shift = 0;
+    while ((total >> shift) > 0xFFFFFFFFu) shift++;
+    return (uint32_t)(value >> shift);
+}
+
+// One report at a time: a thread that finds another reporting leaves it to that one.
+void reportProgress(CheckJob* job) {
+    const ProgressSink* sink = job->sink;
+    if (!sink || !sink->report || job->reporting.exchange(1, std::memory_order_acquire)) return;
+    uint64_t done = job->done.load();
+    sink->report(sink->context, scaled(done, job->total), scaled(job->total, job->total));
+    job->reporting.store(0, std::memory_order_release);
+}
+
+void advance(void* context, uint32_t bytes) {
+    CheckJob* job = (CheckJob*)context;
+    job->done += bytes;
+    reportProgress(job);
+}
+
+int reserve(std::atomic<uint32_t>* left, uint32_t bytes) {
+    uint32_t now = left->load();
+    while (now >= bytes)
+        if (left->compare_exchange_weak(now, now - bytes)) return 1;
+    return 0;
+}
+
+int keepable(const CheckJob& job, const PayloadEntryHeader& e) {
+    const CheckedContents* kept = job.kept;
+    return kept && e.flags == PAYLOAD_FLAG_DEFLATED && e.stage >= kept->firstStage &&
+           e.stage <= kept->lastStage && sizesPossible(e);
+}
+
+void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
+    PayloadEntryHeader e;
+    entryRecord(*job->archive, (int32_t)index, &e);
+    unsigned char* whole = nullptr;
+    if (keepable(*job, e) && reserve(&job->budgetLeft, e.unpackedSize)) {
+        whole = (unsigned char*)malloc(e.unpackedSize ? e.unpackedSize : 1);
+        if (!whole) job->budgetLeft += e.unpackedSize;
+    }
+    ContentOutput out = {whole, room, CONTENT_STEP, nullptr, advance, job};
+    uint32_t crc = 0;
+    int fault = !produceContent(*job->archive, e, out, &crc) ? ARCHIVE_BAD_ENTRY_READ
+                : crc != e.contentCrc                        ? ARCHIVE_BAD_ENTRY_CRC
+                                                             : ARCHIVE_OK;
+    job->entryFaults[index] = (unsigned char)fault;
+    job->entryCrcs[index] = crc;
+    if (whole && fault == ARCHIVE_OK) {
+        job->kept->contents[index] = whole;
+    } else if (whole) {
+        free(whole);
+        job->budgetLeft += e.unpackedSize;
+    }
+}
+
+void checkSlice(CheckJob* job, uint32_t slice) {
+    uint32_t at = PAYLOAD_CRC_START + slice * (uint32_t)CRC_SLICE;
+    uint32_t length = job->header.archiveSize - at < CRC_SLICE ? job->header.archiveSize - at : CRC_SLICE;
+    job->sliceCrcs[slice] = (uint32_t)crc32(crc32(0L, Z_NULL, 0), job->archive->base + at, length);
+    advance(job, length);
+}
+
+void runTasks(void* context) {
+    CheckJob* job = (CheckJob*)context;
+    unsigned char* room = (unsigned char*)malloc(CONTENT_STEP);
+    if (!room) return;  // the other threads take the tasks; none left undone counts as a fault
+    uint32_t entries = job->header.entryCount;
+    for (uint32_t t; (t = job->nextTask++) < job->taskCount; job->tasksDone++) {
+        uint32_t task = job->order[t];
+        if (task < entries) checkEntry(job, task, room);
+        else checkSlice(job, task - entries);
+    }
+    free(room);
+}
+
+uint64_t taskCost(const CheckJob& job, uint32_t task) {
+    uint32_t entries = job.header.entryCount;
+    if (task >= entries) return CRC_SLICE;
+    PayloadEntryHeader e;
+    entryRecord(*job.archive, (int32_t)task, &e);
+    return (uint64_t)e.storedSize * (e.flags == PAYLOAD_FLAG_DEFLATED ? INFLATE_COST : 1);
+}
+
+// Sets up the job's lists: 0, or 1 when memory fails.
+int prepare(CheckJob* job) {
+    const PayloadArchiveHeader& h = job->header;
+    uint32_t span = h.archiveSize - PAYLOAD_CRC_START;
+    job->sliceCount = span / CRC_SLICE + (span % CRC_SLICE != 0);
+    job->taskCount = h.entryCount + job->sliceCount;
+    size_t words = 2 * (size_t)job->taskCount + h.entryCount;
+    job->order = (uint32_t*)malloc(words * sizeof(uint32_t) + h.entryCount + 1);
+    if (!job->order) return 1;
+    job->sliceCrcs = job->order + job->taskCount;
+    job->entryCrcs = job->sliceCrcs + job->sliceCount;
+    job->entryFaults = (unsigned char*)(job->entryCrcs + h.entryCount);
+    uint64_t* costs = (uint64_t*)malloc((size_t)job->taskCount * sizeof(uint64_t) + 1);
+    if (!costs) return 1;
+    job->total = span;
+    for (uint32_t t = 0; t < job->taskCount; t++) {
+        job->order[t] = t;
+        costs[t] = taskCost(*job, t);
+        if (t < h.entryCount) job->total += readLe32(job->archive->base + job->archive->recordOffsets[t] +
+                                                     ENTRY_AT_STORED_SIZE);
+    }
+    // Costliest first, so that the last task to end is a short one.
+    std::stable_sort(job->order, job->order + job->taskCount,
+                     [&](uint32_t a, uint32_t b) { return costs[a] > costs[b]; });
+    free(costs);
+    return 0;
+}
+
+void verdict(const CheckJob& job, ArchiveCheck* check) {
+    const PayloadArchiveHeader& h = job.header;
+    if (job.tasksDone != job.taskCount) {
+        check->fault = ARCHIVE_BAD_ENTRY_READ;
+        return;
+    }
+    uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
+    for (uint32_t k = 0; k < job.sliceCount; k++) {
+        uint32_t at = PAYLOAD_CRC_START + k * (uint32_t)CRC_SLICE;
+        uint32_t length = h.archiveSize - at < CRC_SLICE ? h.archiveSize - at : CRC_SLICE;
+        crc = (uint32_t)crc32_combine(crc, job.sliceCrcs[k], (z_off_t)length);
+    }
+    if (crc != h.archiveCrc) {
+        check->fault = ARCHIVE_BAD_CRC;
+        check->storedCrc = h.archiveCrc;
+        check->actualCrc = crc;
+        return;
+    }
+    for (uint32_t i = 0; i < h.entryCount; i++) {
+        if (job.entryFaults[i] == ARCHIVE_OK) continue;
+        check->fault = job.entryFaults[i];
+        check->entry = (int32_t)i;
+        check->storedCrc = readLe32(job.archive->base + job.archive->recordOffsets[i] + ENTRY_AT_CONTENT_CRC);
+        check->actualCrc = job.entryCrcs[i];
+        return;
+    }
+}
+
+void releaseKept(CheckedContents* kept) {
+    for (uint32_t i = 0; kept && i < kept->count; i++) {
+        free(kept->contents[i]);
+        kept->contents[i] = nullptr;
+    }
+}
+
+}  // namespace
+
+int openCheckedContents(CheckedContents* kept, const PayloadArchive& archive, uint32_t firstStage,
+                        uint32_t lastStage, uint32_t budget) {
+    kept->firstStage = firstStage;
+    kept->lastStage = lastStage;
+    kept->budget = budget;
+    kept->count = archive.entryCount;
+    kept->contents = (unsigned char**)calloc(archive.entryCount ? archive.entryCount : 1, sizeof(unsigned char*));
+    if (!kept->contents) kept->count = 0;
+    return kept->contents == nullptr;
+}
+
+unsigned char* takeCheckedContent(CheckedContents* kept, int32_t index) {
+    if (!kept || index < 0 || (uint32_t)index >= kept->count) return nullptr;
+    unsigned char* content = kept->contents[index];
+    kept->contents[index] = nullptr;
+    return content;
+}
+
+void closeCheckedContents(CheckedContents* kept) {
+    releaseKept(kept);
+    free(kept->contents);
+    kept->contents = nullptr;
+    kept->count = 0;
+}
+
+int checkArchiveKeeping(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check,
+                        CheckedContents* kept, unsigned threads) {
+    check->fault = ARCHIVE_OK;
+    check->entry = -1;
+    check->storedCrc = check->actualCrc = 0;
+    if (!archive.directoryGood) {
+        check->fault = archiveLayoutFault(archive.base, archive.size);
+        if (check->fault == ARCHIVE_OK) check->fault = ARCHIVE_BAD_BOUNDS;
+        return 0;
+    }
+    CheckJob job;
+    job.archive = &archive;
+    decodeArchiveHeader(archive.base, &job.header);
+    job.sink = sink;
+    job.kept = kept && kept->count == archive.entryCount ? kept : nullptr;
+    job.nextTask = 0;
+    job.tasksDone = 0;
+    job.budgetLeft = job.kept ? job.kept->budget : 0;
+    job.done = 0;
+    job.reporting = 0;
+    job.order = nullptr;
+    if (prepare(&job)) {
+        free(job.order);
+        check->fault = ARCHIVE_BAD_ENTRY_READ;
+        return 0;
+    }
+    if (threads == 0) threads = processorCount();
+    if (threads > CHECK_MOST_THREADS) threads = CHECK_MOST_THREADS;
+    if (threads > job.taskCount) threads = job.taskCount ? job.taskCount : 1;
+    runOnThreads(threads, runTasks, &job);
+    verdict(job, check);
+    free(job.order);
+    if (check->fault != ARCHIVE_OK) releaseKept(job.kept);
+    else if (sink && sink->report)
+        sink->report(sink->context, scaled(job.total, job.total), scaled(job.total, job.total));
+    return check->fault == ARCHIVE_OK;
+}
+
+int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check) {
+    return checkArchiveKeeping(archive, sink, check, nullptr, 0);
+}
+
+int validateArchive(const PayloadArchive& archive, const ProgressSink* sink) {
+    ArchiveCheck check;
+    return checkArchive(archive, sink, &check);
+}

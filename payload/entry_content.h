@@ -1,0 +1,26 @@
+// Producing an entry's content from its directory record: into one buffer of its
+// size, or in pieces through a small room; shared by the reader and the archive check.
+#pragma once
+#include <stdint.h>
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
+
+const uint32_t CONTENT_STEP = 65536;  // input handed to the inflater at a time
+
+struct ContentOutput {
+    unsigned char* whole;  // room for unpackedSize bytes; null to produce in pieces
+    unsigned char* room;   // with whole null: roomSize bytes the pieces of a deflated entry fill
+    uint32_t roomSize;
+    // Takes the pieces in order, a stored entry's in place; answers 0 to go on. May be null.
+    int (*piece)(void* context, const unsigned char* bytes, uint32_t length);
+    // Told of the input used as it goes, for progress; may be null.
+    void (*advance)(void* context, uint32_t inputBytes);
+    void* context;
+};
+
+// 1 when the flags are known and the sizes can be true.
+int sizesPossible(const PayloadEntryHeader& e);
+// 1 when the content could be produced, has exactly unpackedSize bytes and every
+// piece was taken; crc, when given, gets the CRC-32 of what was produced.
+int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, const ContentOutput& out,
+                   uint32_t* crc);
