@@ -13,6 +13,7 @@
 #include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
+#include "install/background_check.h"
 #include "payload/payload_resource.h"
 #include "payload/run_account.h"
 #include <shellapi.h>
@@ -133,6 +134,8 @@ int runSetup(HINSTANCE instance, int showCommand) {
     if (setup.payloadResourceId == 0 || openPayload() != 0) startupFailed();
     clearBackgrounds();
     if (ProductScript(EVENT_PAYLOAD_OPENED, 0, 0) != ANSWER_DONE) startupFailed();
+    // The script has named the control stage: the check can start on its own thread.
+    startBackgroundCheck();
 
     if (setup.silent) {
         int code = runSilentInstall(args);

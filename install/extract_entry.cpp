@@ -1,4 +1,5 @@
 #include "install/extract_entry.h"
+#include "install/background_check.h"
 #include "install/contained_path.h"
 #include "install/engine_flags.h"
 #include "install/entry_text.h"
@@ -16,25 +17,33 @@
 
 enum { PROGRESS_GRANULE = 32768 };
 
-// The content of an entry: in place for stored entries, inflated for deflated ones.
-struct EntryContent {
-    const unsigned char* bytes;
-    unsigned char* owned;
-};
+// Writes the content of an entry to a file begun at its target: what the check kept,
+// a stored entry from where it lies, anything else inflated in pieces straight into
+// the file (CRC-checked again, so a fault cannot pass unnoticed). 0 on success; on 1
+// the file was discarded.
+static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
+    return writeFilePiece(static_cast<FileWrite*>(write), piece, length);
+}
 
-static int loadContent(int32_t index, uint16_t flags, uint32_t unpackedSize, EntryContent* content) {
-    content->owned = nullptr;
+static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path) {
+    FileWrite write;
+    if (openFileWrite(&write, path)) return 1;
     uint32_t size = 0;
-    if (flags == 0) {
-        content->bytes = entryDataInPlace(payload, index, &size);
+    const unsigned char* inPlace = entryDataInPlace(payload, index, &size);
+    unsigned char* kept = inPlace ? nullptr : takeCheckedEntry(index);
+    int failed;
+    if (inPlace || kept) {
+        failed = (inPlace && size != unpackedSize) || writeFilePiece(&write, inPlace ? inPlace : kept, unpackedSize);
     } else {
-        int crcOk = 0;
-        content->owned = readEntry(payload, index, &size, 0, &crcOk);
-        content->bytes = content->owned;
+        ContentSink sink = {takePiece, &write};
+        failed = streamEntry(payload, index, &sink);
     }
-    if (content->bytes && size == unpackedSize) return 0;
-    freeEntryData(content->owned);
-    return 1;
+    freeEntryData(kept);
+    if (failed) {
+        discardFileWrite(&write);
+        return 1;
+    }
+    return finishFileWrite(&write, fileTime);
 }
 
 static uint64_t joinFileTime(const FILETIME& t) {
@@ -75,13 +84,10 @@ static int targetPathOf(const char* targetFolder, const char* name,
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {
     const char* name = nullptr;
     uint32_t unpackedSize = 0;
-    uint16_t entryFlags = 0;
     uint64_t entryTime = 0;
-    if (entryInfo(payload, index, &name, &unpackedSize, &entryFlags, &entryTime) || !name) return -1;
+    if (entryInfo(payload, index, &name, &unpackedSize, nullptr, &entryTime) || !name) return -1;
     char path[ENGINE_PATH_CAPACITY];
     if (targetPathOf(targetFolder, name, path)) return -1;
-    EntryContent content;
-    if (loadContent(index, entryFlags, unpackedSize, &content)) return -1;
 
     int32_t result = -1;
     bool log = !(flags & NoLog);
@@ -99,7 +105,7 @@ int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint3
             if (keep) {
                 if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
                 result = 0;
-            } else if (writeWholeFile(path, content.bytes, unpackedSize, entryTime) == 0) {
+            } else if (writeContent(index, unpackedSize, entryTime, path) == 0) {
                 static const char* const details[] = {"o", "r", "u"};
                 const char* detail = disk.present && disk.time ? details[d + 1] : "c";
                 if (log) addRecord(&setup.installLog, "WF", path, detail);
@@ -107,7 +113,6 @@ int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint3
             }
         }
     }
-    freeEntryData(content.owned);
     return result;
 }
 

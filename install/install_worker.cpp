@@ -1,4 +1,5 @@
 #include "install/install_worker.h"
+#include "install/background_check.h"
 #include "install/extract_entry.h"
 #include "install/entry_text.h"
 #include "install/file_date.h"
@@ -47,7 +48,7 @@ static int checkIntegrity() {
     int32_t answer = ProductScript(EVENT_INTEGRITY_CHECK, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
     if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
     ProgressSink sink = {reportValidation, nullptr};
-    if (validateArchive(payload, &sink)) return ExitDone;
+    if (awaitBackgroundCheck(&sink)) return ExitDone;
     reportSetupError(SETUP_ERROR_CORRUPT, nullptr);
     return ExitUnreadable;
 }
@@ -126,6 +127,7 @@ DWORD WINAPI InstallWorker(LPVOID) {
             reportSetupError(SETUP_ERROR_TEXT, "Could not allocate install log!");
         } else {
             code = install();
+            releaseCheckedEntries();
             // A failed or aborted run leaves the machine as it found it.
             if (code == ExitDone) {
                 commitRun();

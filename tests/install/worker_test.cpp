@@ -2,6 +2,7 @@
 #include "engine_support.h"
 #include <commctrl.h>
 #include <algorithm>
+#include "install/background_check.h"
 #include "install/install_worker.h"
 #include "install/product_system_changes.h"
 #include "app/page_protocol.h"
@@ -153,6 +154,37 @@ TEST_F(Worker, NamesAgainstTheRulesStopBeforeAnyFile) {
         strcpy(setup.companyName, "Jov Worker Company");
         strcpy(setup.productName, "Jov Worker Product");
         strcpy(setup.mainExe, "JovMain.exe");
+    }
+}
+
+// Start-up starts the check on a thread of its own; the worker waits for that verdict,
+// and the copy writes what the check inflated.
+TEST_F(Worker, CheckStartedAtStartUpGivesTheVerdictAndTheContent) {
+    for (bool corrupt : {false, true}) {
+        SCOPED_TRACE(corrupt ? "corrupt" : "sound");
+        ASSERT_EQ(0, loadTestArchive("engine.jsa"));
+        resetEngine(scratchFolder(corrupt ? "early-corrupt" : "early-sound"));
+        discardInstallLog(&setup.installLog);
+        snprintf(setup.installLogPath, sizeof setup.installLogPath, "%sJovMain.jsi", setup.installFolder);
+        setup.mainWindow = main;
+        setup.pageWindow = page;
+        setup.pageActive = 1;
+        if (corrupt) archiveBytes()[archiveBytes().size() / 2] ^= 0x40;
+        startBackgroundCheck();
+        DialogAnswerer answerer;
+        MSG msg = run();
+        if (corrupt) {
+            EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
+            EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_CORRUPT, nullptr)}, answerer.boxTexts());
+            EXPECT_FALSE(fileExists(setup.installFolder));
+            continue;
+        }
+        EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), msg.message);
+        EXPECT_EQ(200, bar(2013));
+        std::string sources = std::string("Z:") + JOV_FIXTURE_SOURCE_DIR + "\\files\\";
+        for (const char* name : {"big.txt", "readme.txt"})
+            EXPECT_EQ(readFileText(sources + name), readFileText(std::string(setup.installFolder) + name)) << name;
+        EXPECT_EQ(readFileText(sources + "help.txt"), readFileText(std::string(setup.installFolder) + "Help\\help.txt"));
     }
 }
 

@@ -1,0 +1,86 @@
+#include "install/background_check.h"
+#include <windows.h>
+#include "app/setup_state.h"
+#include "payload/archive_check.h"
+
+// Only the thread that starts the check and the one that fetches its verdict touch
+// this; the event orders everything the check wrote before the fetch reads it.
+enum { CHECK_IDLE, CHECK_RUNNING };
+enum { PROGRESS_POLL_MS = 15 };
+
+static volatile LONG state = CHECK_IDLE;
+static HANDLE finished;  // manual-reset, set when the verdict is in
+static volatile LONG shownPosition, shownTotal;
+static int passed;
+static CheckedContents kept;
+
+static void noteProgress(void*, uint32_t position, uint32_t total) {
+    InterlockedExchange(&shownTotal, static_cast<LONG>(total));
+    InterlockedExchange(&shownPosition, static_cast<LONG>(position));
+}
+
+static void showProgress(const ProgressSink* sink) {
+    if (sink && sink->report)
+        sink->report(sink->context, static_cast<uint32_t>(shownPosition), static_cast<uint32_t>(shownTotal));
+}
+
+static void runCheck() {
+    int32_t first = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyFirst"));
+    int32_t last = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyLast"));
+    CheckedContents* keep = &kept;
+    if (first == -1 || last == -1 || openCheckedContents(&kept, payload, static_cast<uint32_t>(first),
+                                                         static_cast<uint32_t>(last), CHECK_KEEP_BUDGET))
+        keep = nullptr;
+    ProgressSink sink = {noteProgress, nullptr};
+    ArchiveCheck check;
+    passed = checkArchiveKeeping(payload, &sink, &check, keep, 0);
+}
+
+static DWORD WINAPI checkThread(LPVOID) {
+    runCheck();
+    SetEvent(finished);
+    return 0;
+}
+
+void startBackgroundCheck() {
+    if (InterlockedCompareExchange(&state, CHECK_RUNNING, CHECK_IDLE) != CHECK_IDLE) return;
+    releaseCheckedEntries();
+    shownPosition = 0;
+    shownTotal = 1;
+    if (!finished) finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = nullptr;
+    if (finished) {
+        ResetEvent(finished);
+        thread = CreateThread(nullptr, 0, checkThread, nullptr, CREATE_SUSPENDED, nullptr);
+    }
+    if (!thread) {
+        // No thread: the check runs when its verdict is fetched.
+        InterlockedExchange(&state, CHECK_IDLE);
+        return;
+    }
+    // The wizard keeps the processor it needs while the check uses the rest.
+    SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
+    ResumeThread(thread);
+    CloseHandle(thread);
+}
+
+int awaitBackgroundCheck(const ProgressSink* sink) {
+    startBackgroundCheck();
+    if (state != CHECK_RUNNING) {
+        releaseCheckedEntries();
+        ArchiveCheck check;
+        return checkArchive(payload, sink, &check);
+    }
+    while (WaitForSingleObject(finished, PROGRESS_POLL_MS) == WAIT_TIMEOUT) showProgress(sink);
+    showProgress(sink);
+    InterlockedExchange(&state, CHECK_IDLE);
+    return passed;
+}
+
+unsigned char* takeCheckedEntry(int32_t index) {
+    return state == CHECK_IDLE ? takeCheckedContent(&kept, index) : nullptr;
+}
+
+void releaseCheckedEntries() {
+    if (state == CHECK_IDLE && kept.contents) closeCheckedContents(&kept);
+}
