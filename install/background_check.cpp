@@ -1,6 +1,7 @@
 #include "install/background_check.h"
 #include <windows.h>
 #include "app/setup_state.h"
+#include "common/worker_threads.h"
 #include "payload/archive_check.h"
 
 // Only the thread that starts the check and the one that fetches its verdict touch
@@ -33,7 +34,9 @@ static void runCheck() {
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;
-    passed = checkArchiveKeeping(payload, &sink, &check, keep, 0);
+    // One processor stays for the wizard and its sounds.
+    unsigned processors = processorCount();
+    passed = checkArchiveKeeping(payload, &sink, &check, keep, processors > 1 ? processors - 1 : 1);
 }
 
 static DWORD WINAPI checkThread(LPVOID) {
