@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the benchmark's product files: about 30 MB in 40 files of three kinds
-(text, random data, DLL-like binaries) in a few subfolders, plus the copy-stage
-lines for a jov manifest and the File lines for an NSIS script.
-Usage: make_files.py OUT_DIR"""
+"""Writes one payload shape of the install benchmark: the product files (text, random
+data and DLL-like binaries in a few subfolders), the copy-stage lines for a jov
+manifest and the File lines for an NSIS script.
+Usage: make_files.py OUT_DIR SHAPE   (SHAPE: files40, single, small2000, files400)"""
 import os
 import random
 import struct
 import sys
 
-out = sys.argv[1]
+out, shape = sys.argv[1], sys.argv[2]
 rng = random.Random(20071227)
 words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 9)))
          for _ in range(2000)]
@@ -38,26 +38,48 @@ def dll_like(size):
     return bytes(data[:size])
 
 
-manifest, nsis = [], []
-for i in range(40):
+def mixed(i):
     kind = ('txt', 'bin', 'dll')[i % 3]
     size = {'txt': rng.randint(200_000, 900_000), 'bin': rng.randint(500_000, 1_300_000),
             'dll': rng.randint(400_000, 1_100_000)}[kind]
-    data = {'txt': text, 'bin': rng.randbytes, 'dll': dll_like}[kind](size)
-    folder = folders[i % len(folders)]
-    name = (folder + '\\' if folder else '') + 'file%02d.%s' % (i, kind)
-    path = os.path.join(out, 'files', *name.split('\\'))
+    return kind, {'txt': text, 'bin': rng.randbytes, 'dll': dll_like}[kind](size)
+
+
+files = []  # (folder, name, data)
+if shape in ('files40', 'files400'):
+    base = [mixed(i) for i in range(40)]
+    copies = 1 if shape == 'files40' else 10
+    for c in range(copies):
+        for i, (kind, data) in enumerate(base):
+            n = c * 40 + i
+            # Each copy differs from its model from the first byte on.
+            body = data if c == 0 else rng.randbytes(16) + data[16:]
+            files.append((folders[n % len(folders)], 'file%03d.%s' % (n, kind), body))
+elif shape == 'single':
+    files.append(('', 'program.dll', dll_like(29_000_000)))
+elif shape == 'small2000':
+    pool = text(4096 * 64)
+    for n in range(2000):
+        at = rng.randrange(0, len(pool) - 4096)
+        files.append((folders[n % len(folders)], 'note%04d.txt' % n, pool[at:at + 4096]))
+else:
+    sys.exit('unknown shape ' + shape)
+
+manifest, nsis = [], []
+for folder, name, data in files:
+    entry = (folder + '\\' if folder else '') + name
+    path = os.path.join(out, 'files', *entry.split('\\'))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
         f.write(data)
-    manifest.append('file 10 %s = %s\n' % (name, path))
+    manifest.append('file 10 %s = %s\n' % (entry, path))
     nsis.append((folder, path))
 
 with open(os.path.join(out, 'copy_stage.txt'), 'w') as f:
     f.writelines(manifest)
 with open(os.path.join(out, 'nsis_files.nsh'), 'w') as f:
     current = None
-    for folder, path in nsis:
+    for folder, path in sorted(nsis, key=lambda p: p[0]):
         if folder != current:
             f.write('  SetOutPath "$INSTDIR%s"\n' % ('\\' + folder if folder else ''))
             current = folder

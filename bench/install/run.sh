@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Our setup against an NSIS installer of the same ~30 MB in 40 files, under Wine.
-# Ours: timed by the driver's output from pressing "Begin Installing Files --->" to the
-# success text (integrity check, copy, shortcuts, registry, log). NSIS (zlib, /S): the
-# whole run minus the median of a run that quits in .onInit, its start-up cost. Both
-# unattended: the whole run of our setup.exe /S against the whole run of NSIS's /S.
-# Rounds alternate, each into an empty folder, on one warm wineserver; prints the
-# ratio of the medians. Goal: at most 1.0.
-#   bench/install/run.sh [ROUNDS]     (uses $JOV_BUILD_ROOT/windows, default build/)
+# Our setup against an NSIS installer doing the same work, under Wine, for four payload
+# shapes: 40 files of 29 MB, 1 file of 29 MB, 2,000 files of 4 KB, 400 files of 294 MB.
+# Same work on both sides: the same files in the same folders, 8 shortcuts (6 in the
+# Start menu group, 2 on the desktop), every registry value our run writes (taken from
+# exports of the registry before and after it, file types included), an uninstaller
+# and a log of one line per record of ours. Both are timed in-process: ours from the
+# integrity event to the installed message (products/bench_script.cpp), NSIS's install
+# section from its first to its last instruction (zlib, /S). Also printed: the whole
+# unattended run from start to exit as seen from outside (/S on both sides) and the peak
+# working set each process reports in it.
+# Rounds alternate, each into an empty folder, on one warm wineserver.
+#   bench/install/run.sh [ROUNDS] [SHAPE...]   (default 5 rounds, every shape; uses
+#                                              $JOV_BUILD_ROOT/windows and /host, default build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${JOV_BUILD_ROOT:-$root/build}/windows
-rounds=${1:-7}
-cmake --build "$build" --target bench_install_setup setup_driver >/dev/null
+builds=${JOV_BUILD_ROOT:-$root/build}
+build=$builds/windows
+jov=$builds/host/tools/jov
+rounds=${1:-5}
+shift || true
+shapes=("$@")
+[ ${#shapes[@]} -gt 0 ] || shapes=(files40 single small2000 files400)
+targets=(setup_driver)
+for s in "${shapes[@]}"; do targets+=("bench_install_$s"); done
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 bin="$build/bench/install"
-setup_exe="$bin/bench_install_setup.exe"
 driver="$build/tests/driver/setup_driver.exe"
 
 work=$(mktemp -d)
@@ -27,75 +38,113 @@ export WINEPREFIX="$work/prefix"
 cp -a "$build/wine/template" "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null || true
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-
-for kind in full start; do
-  {
-    echo "Name \"Bench\""
-    echo "OutFile \"$work/nsis_$kind.exe\""
-    echo "SetCompressor zlib"
-    echo "InstallDir \"C:\\BenchNsis\""
-    echo "RequestExecutionLevel admin"
-    [ $kind = start ] && printf 'Function .onInit\n  Quit\nFunctionEnd\n'
-    echo "Section"
-    cat "$bin/nsis_files.nsh"
-    echo "SectionEnd"
-  } >"$work/$kind.nsi"
-  makensis -V1 "$work/$kind.nsi" >/dev/null
-done
-
 drive_c="$WINEPREFIX/drive_c"
-now() { echo $((${EPOCHREALTIME/./} )); }   # microseconds
-# Prints two times: from pressing "Begin Installing Files --->" to the success text, and
-# from the progress page standing still (the worker has started) to the success text.
-# Lines are stamped as they arrive (no pipe in between that could hold them back).
-ours_once() {
-  rm -rf "$drive_c/Program Files/Jov AudioVision"
-  local begin="" shown="" end=""
-  while IFS= read -r line; do
-    t=$(now)
-    case $line in
-      *"[2001] Begin Installing Files --->"*) begin=$t ;;
-      'page progress'*) [ -n "$shown" ] || shown=$t ;;
-      'enabled 2001'*) end=$t ;;
-    esac
-  done < <(wine "$driver" "$setup_exe" page=welcome press=2001 page=licence press=2001 \
-             page=locations press=2001 page=progress done=2001 page=progress press=2001 \
-             page=finish press=2018 press=1 exit 2>&1)
-  [ -n "$begin" ] && [ -n "$end" ] || { echo "the driver did not finish the install" >&2; exit 1; }
-  echo "$((end - begin)) $((end - shown))"
+product="$drive_c/Program Files/Jov AudioVision"
+now() { echo $((${EPOCHREALTIME/./})); }   # microseconds
+field() { awk -v k="$1" '$1 == k {print $2}' "$2"; }
+
+ours_once() {  # SETUP: the engine's ms in a run through the wizard
+  rm -rf "$product" "$drive_c/jov_bench.txt"
+  wine "$driver" "$1" page=welcome press=2001 page=licence press=2001 page=locations press=2001 \
+       page=progress done=2001 page=progress press=2001 page=finish press=2018 press=1 exit \
+       >"$work/driver.txt" 2>&1 </dev/null || { cat "$work/driver.txt" >&2; exit 1; }
+  [ -s "$drive_c/jov_bench.txt" ] || { echo "our setup wrote no times" >&2; exit 1; }
+  field engine_ms "$drive_c/jov_bench.txt"
 }
-silent_once() {
-  rm -rf "$drive_c/Program Files/Jov AudioVision"
-  local t0 t1; t0=$(now)
-  wine "$setup_exe" /S >/dev/null 2>&1 </dev/null || { echo "the silent install failed" >&2; exit 1; }
+silent_once() {  # SETUP: the whole /S run in ms and its peak working set
+  rm -rf "$product" "$drive_c/jov_bench.txt"
+  local t0 t1
+  t0=$(now)
+  wine "$1" /S >/dev/null 2>&1 </dev/null || { echo "the silent install failed" >&2; exit 1; }
   t1=$(now)
-  echo $((t1 - t0))
+  echo "$(((t1 - t0) / 1000)) $(field peak_working_set "$drive_c/jov_bench.txt")"
 }
-nsis_once() {
-  rm -rf "$drive_c/BenchNsis"
-  local t0 t1; t0=$(now)
-  wine "$work/nsis_$1.exe" /S >/dev/null 2>&1 </dev/null || true  # Quit in .onInit exits with 2
+nsis_once() {  # EXE: engine ms, whole run ms, peak working set bytes
+  rm -rf "$drive_c/BenchNsis" "$drive_c/nsis_bench.txt"
+  local t0 t1
+  t0=$(now)
+  wine "$1" /S >/dev/null 2>&1 </dev/null || true
   t1=$(now)
-  echo $((t1 - t0))
+  read -r start end frequency peak <"$drive_c/nsis_bench.txt"
+  awk -v s="$start" -v e="$end" -v f="$frequency" -v w=$(((t1 - t0) / 1000)) -v p="$peak" \
+    'BEGIN { printf "%.1f %d %d\n", (e - s) * 1000 / f, w, p }'
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+# The NSIS script of a shape; the registry lines and the log length come from one run of ours.
+nsis_script() {  # SHAPE REGISTRY_LINES LOG_LINES
+  local shape=$1
+  cat <<NSI
+Name "Bench"
+OutFile "$work/nsis_$shape.exe"
+SetCompressor zlib
+InstallDir "C:\\BenchNsis"
+RequestExecutionLevel admin
+Section
+  System::Call 'kernel32::QueryPerformanceCounter(*l .r0)'
+  StrCpy \$R0 \$0
+NSI
+  cat "$bin/$shape/nsis_files.nsh"
+  cat <<'NSI'
+  SetShellVarContext all
+  CreateDirectory "$SMPROGRAMS\Jov Bench NSIS\Jov Player"
+  CreateShortCut "$SMPROGRAMS\Jov Bench NSIS\Jov AudioVision.lnk" "$INSTDIR\JovAV.exe"
+  CreateShortCut "$SMPROGRAMS\Jov Bench NSIS\Take the Tour.lnk" "$INSTDIR\JovAV.exe" "/tour"
+  CreateShortCut "$SMPROGRAMS\Jov Bench NSIS\Jov Player\Jov Player.lnk" "$INSTDIR\JovPlay.exe"
+  CreateShortCut "$SMPROGRAMS\Jov Bench NSIS\Jov Player\Surf Jov Files.lnk" "$INSTDIR\JovPlay.exe" "/MyMusic /Surf"
+  CreateShortCut "$SMPROGRAMS\Jov Bench NSIS\Jov Studio.lnk" "$INSTDIR\JovStud.exe"
+  CreateShortCut "$SMPROGRAMS\Jov Bench NSIS\Read Me.lnk" "$INSTDIR\Help\ReadMe.txt"
+  CreateShortCut "$DESKTOP\Jov Bench AudioVision.lnk" "$INSTDIR\JovAV.exe"
+  CreateShortCut "$DESKTOP\Jov Bench Playlist Templates.lnk" "$INSTDIR\Templates"
+NSI
+  cat "$2"
+  cat <<'NSI'
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  FileOpen $1 "$INSTDIR\install.log" w
+NSI
+  for ((i = 0; i < $3; i++)); do echo "  FileWrite \$1 \"WF=\$\\\"\$INSTDIR\\file$i\$\\\",\$\\\"c\$\\\"\$\\r\$\\n\""; done
+  cat <<'NSI'
+  FileClose $1
+  System::Call 'kernel32::QueryPerformanceCounter(*l .r1)'
+  System::Call 'kernel32::QueryPerformanceFrequency(*l .r2)'
+  System::Alloc 40
+  Pop $9
+  System::Call '*$9(i 40)'
+  System::Call 'kernel32::K32GetProcessMemoryInfo(i -1, i r9, i 40)'
+  System::Call '*$9(i, i, i .r3)'
+  System::Free $9
+  FileOpen $4 "C:\nsis_bench.txt" w
+  FileWrite $4 "$R0 $1 $2 $3$\r$\n"
+  FileClose $4
+SectionEnd
+Section "Uninstall"
+SectionEnd
+NSI
 }
 
-ours_once >/dev/null; silent_once >/dev/null; nsis_once full >/dev/null; nsis_once start >/dev/null  # warm up
-ours=() engine=() silent=() full=() start=()
-for ((r = 0; r < rounds; r++)); do
-  read -r o e < <(ours_once)
-  ours+=("$o") engine+=("$e") silent+=("$(silent_once)") full+=("$(nsis_once full)")
-  nsis_files=$(find "$drive_c/BenchNsis" -type f | wc -l)
-  start+=("$(nsis_once start)")
+echo "shape        engine ours  NSIS   ratio | whole run ours  NSIS | peak MB ours  NSIS"
+for shape in "${shapes[@]}"; do
+  setup_exe="$bin/bench_install_$shape.exe"
+  # One run of ours between two registry exports gives what NSIS must write too.
+  wine regedit /E "$work/before.reg" >/dev/null 2>&1 </dev/null
+  ours_once "$setup_exe" >/dev/null
+  wine regedit /E "$work/after.reg" >/dev/null 2>&1 </dev/null
+  python3 "$root/bench/install/registry_writes.py" "$work/before.reg" "$work/after.reg" >"$work/registry.nsh"
+  log_lines=$("$jov" log "$product/JovAV.jsi" | wc -l)
+  nsis_script "$shape" "$work/registry.nsh" "$log_lines" >"$work/$shape.nsi"
+  makensis -V1 "$work/$shape.nsi" >/dev/null
+  nsis_once "$work/nsis_$shape.exe" >/dev/null   # warm-up
+  oe=() ow=() op=() ne=() nw=() np=()
+  for ((r = 0; r < rounds; r++)); do
+    oe+=("$(ours_once "$setup_exe")")
+    read -r w p < <(silent_once "$setup_exe"); ow+=("$w") op+=("$p")
+    read -r e w p < <(nsis_once "$work/nsis_$shape.exe"); ne+=("$e") nw+=("$w") np+=("$p")
+  done
+  files=$(find "$product" -type f | wc -l) nsis_files=$(find "$drive_c/BenchNsis" -type f | wc -l)
+  awk -v s="$shape" -v oe="$(median "${oe[@]}")" -v ne="$(median "${ne[@]}")" -v ow="$(median "${ow[@]}")" \
+      -v nw="$(median "${nw[@]}")" -v op="$(median "${op[@]}")" -v np="$(median "${np[@]}")" \
+      -v f="$files" -v nf="$nsis_files" -v regs="$(wc -l <"$work/registry.nsh")" \
+    'BEGIN { printf "%-10s %8.0f ms %5.0f ms %5.2f | %8d ms %5d ms | %7.1f %5.1f   (files %d / %d, %d registry values)\n",
+             s, oe, ne, oe / ne, ow, nw, op / 1048576, np / 1048576, f, nf, regs }'
 done
-echo "installed: ours $(find "$drive_c/Program Files/Jov AudioVision" -type f | wc -l) files" \
-     "(40 and the log), NSIS $nsis_files files"
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-o=$(median "${ours[@]}") e=$(median "${engine[@]}") f=$(median "${full[@]}") s=$(median "${start[@]}")
-q=$(median "${silent[@]}")
-echo "ours: median $((o / 1000)) ms from Begin Installing, $((e / 1000)) ms from the progress page" \
-     "standing still; NSIS: whole $((f / 1000)) ms, start-up $((s / 1000)) ms; $rounds rounds"
-awk -v o="$o" -v e="$e" -v f="$f" -v s="$s" 'BEGIN { n = f - s; if (n < 1) n = 1;
-  printf "ratio ours/NSIS (NSIS without start-up): %.2f from Begin Installing (goal <= 1.0),", o / n
-  printf " %.2f from the progress page\n", e / n }'
-echo "unattended: ours /S $((q / 1000)) ms, NSIS /S $((f / 1000)) ms (whole runs)"
-awk -v q="$q" -v f="$f" 'BEGIN { printf "ratio ours/NSIS, both /S: %.2f (goal <= 1.0)\n", q / (f < 1 ? 1 : f) }'
+echo "medians of $rounds rounds; goals: engine ratio at most 0.6 (29 MB), 0.9 (2,000 small files), 0.5 (294 MB)"
