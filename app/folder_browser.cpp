@@ -25,6 +25,7 @@ struct BrowserState {
 
 static BrowserState browser;
 static HIMAGELIST images;
+static WNDPROC listViewProc;  // the list's own procedure, below its Enter handling
 
 static const char newFolderCaption[] = "Create New Folder";
 
@@ -36,10 +37,17 @@ void loadBrowserImages() {
 
 static HWND listOf(HWND dialog) { return GetDlgItem(dialog, IDC_BROWSER_LIST); }
 
+// An installation folder must be a folder: not nothing, and not a drive's root.
+static bool choiceUsable() {
+    if (!browser.selectedPath[0]) return false;
+    return browser.browseRoot[0] || !isDriveRoot(browser.selectedPath);
+}
+
 static void showSelection(HWND dialog) {
     displayPath(browser.displayPrefix, browser.displayText, sizeof browser.displayText,
                 browser.browseRoot, browser.separator, browser.selectedPath);
     SetDlgItemTextA(dialog, IDC_BROWSER_PATH, browser.displayText);
+    EnableWindow(GetDlgItem(dialog, IDOK), choiceUsable());
 }
 
 static int addItem(HWND list, const char* text, int image) {
@@ -122,7 +130,6 @@ static void preselect(HWND dialog) {
         if (slash) appendText(text, sizeof text, "\\");
         if (lstrcmpiA(text, name) == 0) {
             selectItem(dialog, i);
-            SetFocus(list);
             return;
         }
     }
@@ -149,6 +156,8 @@ static void initialise(HWND dialog) {
     }
     fillList(dialog);
     preselect(dialog);
+    // The list, not the read-only path above it, is where a keyboard user starts.
+    SetFocus(list);
 }
 
 // selectedPath becomes listFolder plus the selected item, if one is selected.
@@ -220,9 +229,29 @@ static void newFolder(HWND dialog) {
     showSelection(dialog);
 }
 
+// Enter on a selected item opens it, as a double click does; without a selection it
+// is the dialog's, and presses OK.
+static LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = message == WM_GETDLGCODE ? reinterpret_cast<const MSG*>(lParam) : nullptr;
+    bool enter = (message == WM_KEYDOWN && wParam == VK_RETURN) ||
+                 (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN);
+    // Asked of the list's own procedure: a message sent to the list would come back here.
+    if (enter && CallWindowProcA(listViewProc, list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                 LVNI_SELECTED) >= 0) {
+        if (msg) return CallWindowProcA(listViewProc, list, message, wParam, lParam) | DLGC_WANTMESSAGE;
+        descend(GetParent(list));
+        return 0;
+    }
+    return CallWindowProcA(listViewProc, list, message, wParam, lParam);
+}
+
 static INT_PTR CALLBACK browserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: initialise(dialog); return FALSE;  // focus may be on the list
+    case WM_INITDIALOG:
+        listViewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            listOf(dialog), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listKeys)));
+        initialise(dialog);
+        return FALSE;  // the focus is on the list
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom != IDC_BROWSER_LIST) return FALSE;
@@ -235,11 +264,16 @@ static INT_PTR CALLBACK browserProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        // A second click dispatched by the new-folder dialog's loop, or by a box's.
+        if (!IsWindowEnabled(dialog)) return TRUE;
         switch (LOWORD(wParam)) {
         case IDC_BROWSER_UP: goUp(dialog); return TRUE;
         case IDC_BROWSER_NEW: newFolder(dialog); return TRUE;
         case IDC_BROWSER_DRIVES: showDrives(dialog); return TRUE;
-        case IDOK: EndDialog(dialog, 1); return TRUE;
+        case IDOK:
+            // Checked here too: the button is disabled, but a posted click still arrives.
+            if (choiceUsable()) EndDialog(dialog, 1);
+            return TRUE;
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
         }
         return FALSE;

@@ -24,3 +24,7 @@ void removeLastComponent(char* path) {
     else
         path[0] = '\0';
 }
+
+int isDriveRoot(const char* path) {
+    return path[0] && path[1] == ':' && (!path[2] || (path[2] == '\\' && !path[3]));
+}

@@ -11,4 +11,7 @@ void removeBackslash(char* path);
 // a text without "\" becomes empty.
 void removeLastComponent(char* path);
 
+// 1 for a drive's root alone ("C:" or "C:\"), which is no folder to install into.
+int isDriveRoot(const char* path);
+
 template <size_t N> int addBackslash(char (&path)[N]) { return addBackslash(path, N); }

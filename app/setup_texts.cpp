@@ -61,3 +61,16 @@ int composeInstallLogPath(char* out, size_t capacity, const char* installFolder,
     strcat(text, ".jsi");
     return deliver(out, capacity, text);
 }
+
+int labelText(char* out, size_t capacity, const char* text) {
+    if (!text) return 1;
+    size_t n = 0;
+    for (const char* c = text; *c; ++c) n += *c == '&' ? 2 : 1;
+    if (n >= capacity) return 1;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '&') *out++ = '&';
+        *out++ = *c;
+    }
+    *out = '\0';
+    return 0;
+}

@@ -17,3 +17,6 @@ int composeGroupFolder(char* out, size_t capacity, const char* programsFolder,
 // or ".jsi" appended when the file name has none.
 int composeInstallLogPath(char* out, size_t capacity, const char* installFolder,
                           const char* mainExe);
+// text as a button's label shows it: every "&" doubled, so that none becomes an
+// access key. capacity twice the text's length plus one always suffices.
+int labelText(char* out, size_t capacity, const char* text);

@@ -2,6 +2,7 @@
 #include "app/page_protocol.h"
 #include "app/pages.h"
 #include "app/setup_state.h"
+#include "app/setup_texts.h"
 #include "common/jov_version.h"
 #include "resources/setup_ids.h"
 #include <stdio.h>
@@ -32,18 +33,21 @@ static const ButtonCode licenceButtons[] = {{IDC_SECOND_BUTTON, BUTTON_BACK},
                                             {IDCANCEL, BUTTON_LEAVE}};
 
 static INT_PTR CALLBACK welcomeProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        // Exit Setup comes first in the template; a focused push button would take
-        // over Enter from "Next --->".
-        SetFocus(GetDlgItem(page, IDC_FIRST_BUTTON));
-        return FALSE;
-    }
+    if (message == WM_INITDIALOG) return TRUE;  // the focus starts on "Next --->"
     if (message == WM_COMMAND) return reportButton(page, wParam, welcomeButtons, 3);
     return FALSE;
 }
 
 static INT_PTR CALLBACK licenceProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return TRUE;
+    // The close command leaves, and so does Escape on a button; but a reader's keys
+    // in the licence text never end the setup: Escape there makes the text send the
+    // page a plain close, which the close command otherwise sends on its way.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+        postButton(page, BUTTON_LEAVE);
+        return TRUE;
+    }
+    if (message == WM_CLOSE) return TRUE;
     if (message == WM_COMMAND) return reportButton(page, wParam, licenceButtons, 4);
     return FALSE;
 }
@@ -85,7 +89,11 @@ int32_t openFinishPage(int direction, const char* title, const char* text, const
     HWND page = createPage(IDD_FINISH, finishProc, title, text);
     if (page) {
         if (label) {
-            SetDlgItemTextA(page, IDC_LAUNCH_CHECK, label);
+            // The label comes from the payload: an "&" in it is shown, not taken as
+            // an access key.
+            char shown[2 * SCRATCH_CAPACITY];
+            if (labelText(shown, sizeof shown, label)) shown[0] = '\0';
+            SetDlgItemTextA(page, IDC_LAUNCH_CHECK, shown);
             CheckDlgButton(page, IDC_LAUNCH_CHECK, checked ? BST_CHECKED : BST_UNCHECKED);
         } else {
             ShowWindow(GetDlgItem(page, IDC_LAUNCH_CHECK), SW_HIDE);

@@ -41,6 +41,17 @@ TEST(PathText, EditsInPlace) {
     }
 }
 
+TEST(PathText, DriveRootAlone) {
+    const struct {
+        const char* path;
+        int root;
+    } cases[] = {
+        {"C:", 1}, {"c:\\", 1}, {"C:\\Apps", 0}, {"C:Apps", 0}, {"C:\\\\", 0},
+        {"", 0},   {"C", 0},      {"\\\\srv\\share", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.root, isDriveRoot(c.path)) << c.path;
+}
+
 TEST(PathText, AddBackslashRefusesAFullBuffer) {
     char text[5] = "C:\\A";  // four characters: no room for a fifth
     EXPECT_EQ(1, addBackslash(text));

@@ -39,6 +39,31 @@ TEST(SetupTexts, RefusalsLeaveTheFieldAlone) {
     EXPECT_EQ(255u, strlen(folder));
 }
 
+TEST(SetupTexts, LabelDoublesEveryAmpersand) {
+    const struct {
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {"Start Jov & Co", "Start Jov && Co"},
+        {"&&", "&&&&"},
+        {"ends &", "ends &&"},
+        {"none", "none"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char label[32] = "old";
+        EXPECT_EQ(0, labelText(label, sizeof label, c.text));
+        EXPECT_STREQ(c.label, label) << c.text;
+    }
+    // "a&b" needs five bytes with its NUL once doubled.
+    char label[5] = "old";
+    EXPECT_EQ(1, labelText(label, 4, "a&b"));
+    EXPECT_STREQ("old", label);
+    EXPECT_EQ(0, labelText(label, 5, "a&b"));
+    EXPECT_STREQ("a&&b", label);
+    EXPECT_EQ(1, labelText(label, sizeof label, nullptr));
+}
+
 TEST(SetupTexts, GroupFolder) {
     char group[256] = "old";
     EXPECT_EQ(0, composeGroupFolder(group, sizeof group, "C:\\Programs\\", "Demo Group"));

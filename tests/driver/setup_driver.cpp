@@ -26,7 +26,9 @@ static const char usage[] =
     "  close          send the close command to that dialog\n"
     "  closebg        send the close command to the setup's background window\n"
     "  count          print how many dialogs of the setup are shown: 'dialogs N'\n"
-    "  focus          print the id of the control with the keyboard focus: 'focus ID'\n"
+    "  alone          wait until the setup shows one dialog only\n"
+    "  focus=ID       wait a moment for the keyboard focus to reach control ID, then print\n"
+    "                 the id of the control that has it: 'focus ID'\n"
     "  key=CODE       post a key press (a virtual-key code, e.g. 13 for Enter) to the\n"
     "                 control that has the keyboard focus in the setup program\n"
     "  type=ID:TEXT   set the text of control ID of that dialog\n"
@@ -381,19 +383,41 @@ static void printCount() {
     fflush(stdout);
 }
 
+// Waits until the setup shows one dialog only, as after a box or browser has closed.
+static void waitAlone() {
+    DWORD start = GetTickCount();
+    int dialogs;
+    while ((dialogs = shownWindows().dialogs) != 1) {
+        if (GetTickCount() - start >= timeoutMs) fail("not-alone", std::to_string(dialogs).c_str());
+        if (childEnded()) fail("ended-before", "alone");
+        Sleep(POLL_MS);
+    }
+    printf("alone\n");
+    fflush(stdout);
+}
+
 static void closeBackground() {
     HWND background = shownWindows().background;
     if (!background) fail("no-background", "closebg");
     PostMessageA(background, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-static void printFocus() {
+static int focusedId() {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    int id = 0;
-    if (GetGUIThreadInfo(child.dwThreadId, &info) && info.hwndFocus)
-        id = static_cast<short>(GetDlgCtrlID(info.hwndFocus));
-    printf("focus %d\n", id);
+    if (!GetGUIThreadInfo(child.dwThreadId, &info) || !info.hwndFocus) return 0;
+    return static_cast<short>(GetDlgCtrlID(info.hwndFocus));
+}
+
+// Keys are posted: the focus moves once the setup has handled them.
+static void printFocus(const char* idText) {
+    int want = atoi(idText);
+    DWORD start = GetTickCount();
+    while (focusedId() != want && GetTickCount() - start < FOCUS_WAIT_MS) {
+        if (current && !focusedId()) SetForegroundWindow(current);  // as pressKey does
+        Sleep(POLL_MS / 5);
+    }
+    printf("focus %d\n", focusedId());
     fflush(stdout);
 }
 
@@ -491,8 +515,10 @@ static void runStep(const char* step) {
         closeBackground();
     } else if (name == "count") {
         printCount();
+    } else if (name == "alone") {
+        waitAlone();
     } else if (name == "focus") {
-        printFocus();
+        printFocus(value);
     } else if (name == "key") {
         pressKey(value);
     } else if (name == "type") {

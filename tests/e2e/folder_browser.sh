@@ -1,6 +1,6 @@
 # The "..." browsers: a new folder made in the browser becomes the installation
 # folder; the group browser shows the Start menu form; the drive list and its rule;
-# confirming the drive list leaves no folder and so no free space to show.
+# OK takes no drive list and no bare drive: only a folder on one.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 c=$(c_drive)
@@ -14,7 +14,8 @@ drive page=welcome press=2001 page=licence press=2001 page=locations \
       page=browser list press=1 page=locations \
       press=2014 page=browser press=2 page=locations \
       press=2012 page=browser press=2017 page=browser list press=2014 box=ok press=1 \
-      page=locations close exit
+      select=C: press=1 open=C: page=browser press=1 select=Program\ Files page=browser press=1 \
+      alone page=locations close exit
 expect_lines <<'LINES'
 page browser "Choose installation folder"
   [2003] C:\Program Files\Jov AudioVision
@@ -38,13 +39,22 @@ page locations "JovSetup - Jov AudioVision 2"
 page browser "Choose installation folder"
 page browser "Choose installation folder"
   [2003] 
+  [1] OK (disabled)
 list 2
   C:
 box "Create New Folder" You must select a drive first!
+refused 1
+refused 1
+page browser "Choose installation folder"
+  [2003] C:
+  [1] OK (disabled)
+refused 1
+page browser "Choose installation folder"
+  [2003] C:\Program Files
+  [1] OK
 page locations "JovSetup - Jov AudioVision 2"
-  [2003] 
-  [2008] Available space:
-  [2009] -
+  [2003] C:\Program Files
+  [2008] Available space on C:
 exit 4
 LINES
 check "[ -d \"$c/Program Files/Jov Target\" ]"

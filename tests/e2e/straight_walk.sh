@@ -10,13 +10,13 @@ expect_lines <<'LINES'
 page welcome "JovSetup - Jov AudioVision 2"
   [2005] This setup program will install Jov AudioVision 2 version 2.0.117, built 27 Dec 2007, on to your computer.\r\n\r\nClose any other programs you are currently running then click the "Next" button to proceed.\r\n\r\nwww.jovlabs.example
   [2006] JovSetup 1.4
-  [2000] Exit Setup
   [2001] Next --->
+  [2000] Exit Setup
 page licence "JovSetup - Jov AudioVision 2"
   [2005] You must first accept the license agreement associated with this package:
-  [2012] Exit Setup
   [2000] <--- Back
   [2001] I Accept --->
+  [2012] Exit Setup
 page locations "JovSetup - Jov AudioVision 2"
   [2005] To start installing Jov AudioVision 2 on to your computer click on the "Begin Installing Files" button below.
   [2003] C:\Program Files\Jov AudioVision

@@ -10,7 +10,7 @@ drive page=welcome twice=2001 page=licence count twice=2000 page=welcome count \
       twice=2012 page=browser count twice=2 page=locations count \
       twice=2014 page=browser count twice=1 page=locations count \
       twice=2001 page=progress count done=2001 page=progress twice=2001 page=finish count \
-      twice=1 exit
+      press=2018 twice=1 exit
 expect_lines <<'LINES'
 page licence "JovSetup - Jov AudioVision 2"
 dialogs 1

@@ -1,0 +1,69 @@
+# The wizard by keyboard alone: Tab goes through each page's controls in reading
+# order, Enter presses the default button or the focused one, Space the check box,
+# Escape leaves; but no single key in the licence text ends the setup. In the
+# browser the arrows choose a folder, Enter opens it, and Enter with no folder
+# selected is OK.
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_start "$1" "$2"
+folder="$(c_drive)/Program Files/Jov AudioVision"
+
+licence_keys=()
+for key in 27 32 34 35 40 65; do  # Escape, Space, Page Down, End, Down, A
+  licence_keys+=(key=$key sleep=300 count focus=2003)
+done
+drive page=welcome focus=2001 key=9 focus=2000 key=9 focus=2001 key=13 \
+      page=licence focus=2003 "${licence_keys[@]}" \
+      key=9 focus=2000 key=9 focus=2001 key=9 focus=2012 key=9 focus=2003 key=13 \
+      page=locations focus=2001 key=9 focus=2003 key=9 focus=2012 key=13 \
+      page=browser focus=2016 key=40 sleep=300 key=13 sleep=300 page=browser list key=13 alone \
+      page=locations key=27 exit
+licence_lines=$(for key in 27 32 34 35 40 65; do printf 'dialogs 1\nfocus 2003\n'; done)
+expect_lines <<LINES
+page welcome "JovSetup - Jov AudioVision 2"
+focus 2001
+focus 2000
+focus 2001
+page licence "JovSetup - Jov AudioVision 2"
+focus 2003
+$licence_lines
+focus 2000
+focus 2001
+focus 2012
+focus 2003
+page locations "JovSetup - Jov AudioVision 2"
+focus 2001
+focus 2003
+focus 2012
+page browser "Choose installation folder"
+focus 2016
+page browser "Choose installation folder"
+  [2003] C:\\Program Files\\Common Files
+list 2
+  Microsoft Shared
+  System
+alone
+page locations "JovSetup - Jov AudioVision 2"
+  [2003] C:\\Program Files\\Common Files
+exit 4
+LINES
+
+# One Tab and Enter from the licence text go back; they do not leave.
+drive page=welcome key=13 page=licence focus=2003 key=9 focus=2000 key=13 page=welcome close exit
+expect_lines <<'LINES'
+focus 2000
+page welcome "JovSetup - Jov AudioVision 2"
+exit 4
+LINES
+
+# Enter through to the installation, Space clears the check box, Enter is Finish:
+# the product is installed and not started.
+drive page=welcome key=13 page=licence key=13 page=locations key=13 page=progress done=2001 \
+      page=progress focus=2001 key=13 page=finish focus=2018 key=32 key=13 exit
+expect_lines <<'LINES'
+page finish "JovSetup - Jov AudioVision 2"
+  [2018] Start Jov AudioVision 2 (checked)
+focus 2018
+exit 0
+LINES
+check "[ -f \"$folder/JovAV.jsi\" ]"
+check "[ ! -e \"$folder/JovAV-command-line.txt\" ]"
