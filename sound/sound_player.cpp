@@ -71,6 +71,14 @@ void fillNextBuffer() {
     }
 }
 
+void countWrite(const WAVEHDR& header, LONG queued, HANDLE thread) {
+    PlayerCounters& c = p.counters;
+    ++c.buffersWritten;
+    c.bytesWritten += header.dwBufferLength;
+    if (queued > c.mostQueued) c.mostQueued = queued;
+    if (GetThreadPriority(thread) == THREAD_PRIORITY_TIME_CRITICAL) ++c.boostedWrites;
+}
+
 struct ThreadPace {
     HANDLE self;
     int boosted;
@@ -102,9 +110,10 @@ FillOutcome fillStep(ThreadPace* pace) {
         }
         if (!p.ended) pace->lastSubmitted = 0;
         if (!(p.ended && pace->lastSubmitted)) {
-            p.wave->write(p.device, &p.headers[p.nextBuffer], sizeof(WAVEHDR));
+            WAVEHDR& header = p.headers[p.nextBuffer];
+            p.wave->write(p.device, &header, sizeof(WAVEHDR));
             p.nextBuffer = (p.nextBuffer + 1) % BUFFER_COUNT;
-            InterlockedIncrement(&p.queued);
+            countWrite(header, InterlockedIncrement(&p.queued), pace->self);
             if (!p.ended) {
                 LeaveCriticalSection(&p.lock);
                 if (pace->boosted) Sleep(10);
@@ -173,6 +182,7 @@ int openDevice(uint32_t sampleRate) {
     p.queued = 0;
     p.nextBuffer = 0;
     p.ended = 0;
+    memset(&p.counters, 0, sizeof p.counters);
     // Playing before the thread runs, so that its natural end cannot come first.
     p.playing = 1;
     HANDLE thread = CreateThread(nullptr, 0, playbackThread, nullptr, 0, nullptr);

@@ -33,6 +33,15 @@ enum {
     THREAD_FINISHED = 2,
 };
 
+// What the device was given, kept for the tests: nothing outside the process sees
+// the queue or the thread's priority. Cleared when a sound opens the device.
+struct PlayerCounters {
+    LONG buffersWritten;     // buffers handed to the device
+    uint32_t bytesWritten;   // their lengths added up
+    LONG mostQueued;         // the most buffers the device held at once
+    LONG boostedWrites;      // buffers handed over at time-critical priority
+};
+
 struct SoundPlayer {
     int initialised;
     const WaveOutCalls* wave;          // null when winmm is missing
@@ -53,6 +62,7 @@ struct SoundPlayer {
     volatile LONG queued;              // buffers with the device; interlocked only
     int ended;                         // the sound's last buffer has been filled
     volatile LONG threadState;         // THREAD_RUNNING, _STOP_REQUESTED, _FINISHED
+    PlayerCounters counters;
 };
 
 // The one player of the process.

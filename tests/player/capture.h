@@ -11,6 +11,18 @@ std::vector<int16_t> readPcmFile(const char* path);
 int captureAvailable();
 // Empties the capture file before a sound starts.
 void clearCapture();
+// The format the device was opened with, from the WAV header the plugin writes.
+struct DeviceFormat {
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+};
+// What the device was given: the samples of every open in order, and the format of
+// each open that received any.
+struct Capture {
+    std::vector<int16_t> samples;
+    std::vector<DeviceFormat> formats;
+};
 // The capture once it has stopped growing for a while (the plugin writes through
 // a pipe, behind the device).
-std::vector<int16_t> settledCapture();
+Capture settledCapture();

@@ -14,6 +14,10 @@ namespace {
 
 using player::soundPlayer;
 
+// What the device must be given, written out here rather than read from the player,
+// so that a change of the player's buffers shows: six buffers of 8192 pairs.
+enum { DEVICE_BUFFERS = 6, DEVICE_BUFFER_PAIRS = 8192, DEVICE_BUFFER_BYTES = 8192 * 4 };
+
 const PayloadArchive& payload() {
     static PayloadArchive archive;
     static int opened = 0;
@@ -59,11 +63,11 @@ bool waitUntilIdle(DWORD milliseconds) {
                                        const std::vector<int16_t>& pass, int passes) {
     size_t sound = pass.size() * passes;
     size_t pairs = sound / 2;
-    size_t wholeBuffers = (pairs + player::BUFFER_PAIRS - 1) / player::BUFFER_PAIRS;
+    size_t wholeBuffers = (pairs + DEVICE_BUFFER_PAIRS - 1) / DEVICE_BUFFER_PAIRS;
     if (pass.empty()) return ::testing::AssertionFailure() << "no expected sound";
-    if (capture.size() < wholeBuffers * player::BUFFER_PAIRS * 2)
+    if (capture.size() < wholeBuffers * DEVICE_BUFFER_PAIRS * 2)
         return ::testing::AssertionFailure() << "captured " << capture.size() / 2 << " pairs, want at least "
-                                             << wholeBuffers * player::BUFFER_PAIRS;
+                                             << wholeBuffers * DEVICE_BUFFER_PAIRS;
     for (size_t i = 0; i < sound; ++i)
         if (capture[i] != pass[i % pass.size()])
             return ::testing::AssertionFailure() << "sample " << i << " (pass " << i / pass.size()
@@ -71,6 +75,38 @@ bool waitUntilIdle(DWORD milliseconds) {
     for (size_t i = sound; i < capture.size(); ++i)
         if (capture[i] != 0)
             return ::testing::AssertionFailure() << "sample " << i << " after the sound is " << capture[i];
+    return ::testing::AssertionSuccess();
+}
+
+// The device was opened once, for 16-bit stereo at the track's rate.
+::testing::AssertionResult openedOnceAt(const Capture& capture, uint32_t rate) {
+    if (capture.formats.size() != 1)
+        return ::testing::AssertionFailure() << "device opened " << capture.formats.size() << " times";
+    const DeviceFormat& f = capture.formats[0];
+    if (f.rate != rate || f.channels != 2 || f.bits != 16)
+        return ::testing::AssertionFailure() << "device format " << f.rate << " Hz, " << f.channels
+                                             << " channels, " << f.bits << " bits";
+    return ::testing::AssertionSuccess();
+}
+
+// A sound of `pairs` went to the device in whole buffers of 8192 pairs, at most six
+// queued at a time and six once the sound is long enough to keep them queued; the
+// thread was raised while the queue was low (the first three at least) and not
+// for every buffer.
+::testing::AssertionResult queuedInSixBuffers(const player::PlayerCounters& c, size_t pairs) {
+    LONG buffers = (LONG)((pairs + DEVICE_BUFFER_PAIRS - 1) / DEVICE_BUFFER_PAIRS);
+    if (c.buffersWritten != buffers || c.bytesWritten != (uint32_t)buffers * DEVICE_BUFFER_BYTES)
+        return ::testing::AssertionFailure() << c.buffersWritten << " buffers of " << c.bytesWritten
+                                             << " bytes in all, want " << buffers << " of "
+                                             << DEVICE_BUFFER_BYTES;
+    bool full = buffers > DEVICE_BUFFERS;
+    if (c.mostQueued > DEVICE_BUFFERS || (full && c.mostQueued != DEVICE_BUFFERS) ||
+        (buffers <= 2 && c.mostQueued != buffers))
+        return ::testing::AssertionFailure() << "at most " << c.mostQueued << " queued";
+    LONG raised = buffers < 3 ? buffers : 3;
+    if (c.boostedWrites < raised || (full && c.boostedWrites >= buffers))
+        return ::testing::AssertionFailure() << c.boostedWrites << " of " << buffers
+                                             << " buffers handed over at raised priority";
     return ::testing::AssertionSuccess();
 }
 
@@ -105,11 +141,13 @@ TEST_F(PlayerTest, PlaysTracksAsTheReaderDecodesThem) {
         int32_t repeat;
         const char* expected;
         int passes;
+        uint32_t rate;
     } cases[] = {
-        {"short.jov", 0, 1, "short_0", 1},            // shorter than one buffer
-        {"JovSetupDJFX.jov", 2, 1, "effects_2", 1},   // spans two buffers
-        {"JovSetupDJFX.jov", 2, 3, "effects_2", 3},   // passes run into each other
-        {"JovSetupDJFX.jov", 2, -4, "effects_2", 1},  // a negative count plays once
+        {"short.jov", 0, 1, "short_0", 1, 44100},            // shorter than one buffer
+        {"JovSetupDJFX.jov", 2, 1, "effects_2", 1, 44100},   // spans two buffers
+        {"JovSetupDJFX.jov", 2, 3, "effects_2", 3, 44100},   // passes run into each other
+        {"JovSetupDJFX.jov", 2, -4, "effects_2", 1, 44100},  // a negative count plays once
+        {"JL_sig-b.jov", 0, 1, "signature_0", 1, 44100},     // keeps six buffers queued
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.album) + " track " + std::to_string(c.track) + " repeat " +
@@ -118,7 +156,11 @@ TEST_F(PlayerTest, PlaysTracksAsTheReaderDecodesThem) {
         ASSERT_EQ(0, player::play(payload(), entryOf(c.album), c.track, c.repeat, 2));
         ASSERT_TRUE(waitUntilIdle(15000));
         EXPECT_TRUE(released());
-        EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm(c.expected), c.passes));
+        std::vector<int16_t> pass = expectedPcm(c.expected);
+        Capture capture = settledCapture();
+        EXPECT_TRUE(openedOnceAt(capture, c.rate));
+        EXPECT_TRUE(holdsPasses(capture.samples, pass, c.passes));
+        EXPECT_TRUE(queuedInSixBuffers(soundPlayer.counters, pass.size() / 2 * c.passes));
     }
 }
 
@@ -129,7 +171,7 @@ TEST_F(PlayerTest, EndlessSoundLoopsUntilStopped) {
     EXPECT_TRUE(player::isPlaying());
     player::stop();
     EXPECT_TRUE(released());
-    std::vector<int16_t> capture = settledCapture();
+    std::vector<int16_t> capture = settledCapture().samples;
     EXPECT_GE(capture.size(), pass.size() * 2);
     EXPECT_TRUE(loopsWithoutGaps(capture, pass));
 }
@@ -165,7 +207,7 @@ TEST_F(PlayerTest, StopEndsTheSoundAtEveryStage) {
     clearCapture();
     ASSERT_EQ(0, player::play(payload(), entryOf("short.jov"), 0, 1, 2));
     ASSERT_TRUE(waitUntilIdle(5000));
-    EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("short_0"), 1));
+    EXPECT_TRUE(holdsPasses(settledCapture().samples, expectedPcm("short_0"), 1));
 }
 
 // Requests in quick succession meet the thread at every point of its work: each
@@ -221,11 +263,11 @@ TEST_F(PlayerTest, JingleRefusesCuesUntilItHasEnded) {
     EXPECT_EQ(1, player::play(payload(), effects, 1, 0, 2));
     ASSERT_TRUE(waitUntilIdle(15000));
     // The refused cues left the jingle whole.
-    EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("signature_0"), 1));
+    EXPECT_TRUE(holdsPasses(settledCapture().samples, expectedPcm("signature_0"), 1));
     clearCapture();
     ASSERT_EQ(0, player::play(payload(), effects, 2, 1, 2));
     ASSERT_TRUE(waitUntilIdle(15000));
-    EXPECT_TRUE(holdsPasses(settledCapture(), expectedPcm("effects_2"), 1));
+    EXPECT_TRUE(holdsPasses(settledCapture().samples, expectedPcm("effects_2"), 1));
 }
 
 TEST_F(PlayerTest, UnplayableRequestsFailAfterStoppingTheSound) {
