@@ -1,7 +1,8 @@
 # Every button of every page clicked twice back to back, as automation tools post
 # clicks: each pair acts once, the setup shows one page at a time (or one page and
 # the box or browser the first click opened), and one worker installs, so the
-# install log names every file once.
+# install log names every file once. Finish goes with its box cleared, so that no
+# started program writes into the folder afterwards.
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 drive page=welcome twice=2001 page=licence count twice=2000 page=welcome count \
@@ -46,8 +47,6 @@ same "$duplicates" ""
 check "grep -qF 'JovAV.exe\",\"c\"' \"$out\""
 
 # The leaving buttons, twice: the setup ends once, cancelled, with nothing installed.
-# Finish started the main program, which writes into the folder: let it do so first.
-for i in $(seq 50); do [ -f "$product/JovAV-command-line.txt" ] && break; sleep 0.1; done
 rm -rf "$product"
 drive page=welcome twice=2000 exit
 expect_lines <<<"exit 4"
