@@ -11,19 +11,44 @@ void appendHeader(std::vector<unsigned char>* archive, const PayloadEntryHeader&
     encodeEntryHeader(archive->data() + at, e);
 }
 
+// In units that fit 32 bits whatever the total.
+void reportLaidOut(const ProgressSink* sink, uint64_t done, uint64_t total) {
+    if (sink && sink->report) sink->report(sink->context, (uint32_t)(done >> 8), (uint32_t)(total >> 8));
+}
+
+struct ArchiveProgress {
+    const ProgressSink* sink;
+    uint64_t before, total;  // content laid out before this entry, and in all
+};
+
+void reportDeflated(void* context, size_t taken) {
+    const ArchiveProgress* p = (const ArchiveProgress*)context;
+    reportLaidOut(p->sink, p->before + taken, p->total);
+}
+
 }  // namespace
 
-std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in) {
+std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in, const DeflateWatch* watch) {
     std::vector<unsigned char> out;
     z_stream s;
     memset(&s, 0, sizeof s);
     if (deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return out;
     out.resize(deflateBound(&s, (uLong)in.size()));
-    s.next_in = (Bytef*)in.data();
-    s.avail_in = (uInt)in.size();
     s.next_out = out.data();
     s.avail_out = (uInt)out.size();
-    int r = deflate(&s, Z_FINISH);
+    // Fed a chunk at a time so that a watcher hears of a large file's progress; without
+    // flushes the stream is the same as from one call.
+    const size_t chunk = 1 << 20;
+    int r = Z_OK;
+    for (size_t at = 0; r == Z_OK;) {
+        size_t take = in.size() - at < chunk ? in.size() - at : chunk;
+        s.next_in = (Bytef*)in.data() + at;
+        s.avail_in = (uInt)take;
+        r = deflate(&s, at + take == in.size() ? Z_FINISH : Z_NO_FLUSH);
+        at += take - s.avail_in;
+        if (watch && watch->taken) watch->taken(watch->context, at);
+        if (r == Z_OK && s.avail_out == 0) break;  // the bound did not hold: store instead
+    }
     out.resize(r == Z_STREAM_END ? s.total_out : 0);
     deflateEnd(&s);
     return out;
@@ -60,7 +85,9 @@ int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned cha
             return 1;
         }
         std::vector<unsigned char> packed;
-        if (p.mayDeflate && !p.content.empty()) packed = deflateRaw(p.content);
+        ArchiveProgress progress = {sink, done, total};
+        DeflateWatch watch = {reportDeflated, &progress};
+        if (p.mayDeflate && !p.content.empty()) packed = deflateRaw(p.content, &watch);
         int deflated = !packed.empty() && packed.size() < p.content.size();
         const std::vector<unsigned char>& data = deflated ? packed : p.content;
         PayloadEntryHeader e;
@@ -82,8 +109,7 @@ int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned cha
         out.insert(out.end(), data.begin(), data.end());
         headers.push_back(e);
         done += p.content.size();
-        // In units that fit 32 bits whatever the total.
-        if (sink && sink->report) sink->report(sink->context, (uint32_t)(done >> 8), (uint32_t)(total >> 8));
+        reportLaidOut(sink, done, total);
     }
     uint32_t directoryOffset = (uint32_t)out.size();
     for (const PayloadEntryHeader& e : headers) appendHeader(&out, e);

@@ -13,8 +13,14 @@ struct PackEntry {
     int mayDeflate;                      // 1: deflate when that makes the data smaller
 };
 
+// Told, as a deflate goes on, how many bytes of the input it has taken so far.
+struct DeflateWatch {
+    void (*taken)(void* context, size_t bytes);
+    void* context;
+};
+
 // Raw deflate (no zlib header or trailer) at the highest level; empty on failure.
-std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in);
+std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in, const DeflateWatch* watch = nullptr);
 
 // A stored entry whose content is text followed by its NUL: properties ("?Name"),
 // folders (empty text) and links (the command).
