@@ -1,6 +1,7 @@
 #include "install/install_worker.h"
 #include "install/background_check.h"
 #include "install/extract_entry.h"
+#include "install/earlier_install.h"
 #include "install/entry_text.h"
 #include "install/file_date.h"
 #include "install/log_file.h"
@@ -86,6 +87,7 @@ static void addHeaderRecords() {
     addRecord(&setup.installLog, "Name", setup.productName, nullptr);
     addRecord(&setup.installLog, "Version", setup.versionText, nullptr);
     addRecord(&setup.installLog, "Datestamp", date, nullptr);
+    carryEarlierCreations(&setup.installLog, setup.installLogPath, setup.productName);
 }
 
 // Notes a step's outcome in the account of a silent run and passes its code on.

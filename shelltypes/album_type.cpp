@@ -1,5 +1,6 @@
 #include "shelltypes/file_types.h"
 #include "shelltypes/shell_keys.h"
+#include "install/registry_paths.h"
 #include "app/setup_state.h"
 #include <stdio.h>
 #include <string.h>
@@ -13,25 +14,14 @@ static int playerCommand(char (&command)[SHELL_TEXT_CAPACITY], const char* progr
 }
 
 static int writeExtension() {
-    HKEY extension, shellNew;
-    if (openOrCreateKey(HKEY_CLASSES_ROOT, ".jov", &extension)) return 1;
     char current[SHELL_TEXT_CAPACITY];
-    int failed = 0;
-    if (readDefaultValue(extension, current) || lstrcmpiA(current, ALBUM_CLASS) != 0)
-        failed = RegSetValueExA(extension, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(ALBUM_CLASS),
-                                sizeof ALBUM_CLASS) != ERROR_SUCCESS;
-    if (!failed && openOrCreateKey(extension, "ShellNew", &shellNew) == 0) {
-        failed = RegSetValueExA(shellNew, "NullFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0) !=
-                 ERROR_SUCCESS;
-        RegCloseKey(shellNew);
-    } else {
-        failed = 1;
-    }
-    RegCloseKey(extension);
-    return failed;
+    if (readDefaultValue("HKCR\\.jov", current)) return 1;
+    bool named = lstrcmpiA(current, ALBUM_CLASS) == 0;
+    return createKeyPath("HKCR\\.jov", named ? nullptr : ALBUM_CLASS, 0) ||
+           setKeyData("HKCR\\.jov\\ShellNew\\NullFile", REG_SZ, "", 0, 0);
 }
 
-static int writeAlbumClass(HKEY classKey) {
+static int writeAlbumClass(const char* classPath) {
     static const struct {
         const char* verb;
         const char* program;
@@ -40,41 +30,32 @@ static int writeAlbumClass(HKEY classKey) {
                  {"Play", "JovPlay.exe", "/play"},
                  {"Surf", "JovPlay.exe", "/play /surf"},
                  {"Edit", "JovStud.exe", ""}};
-    static const char description[] = "Jov Media File";
-    if (RegSetValueExA(classKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(description),
-                       sizeof description) != ERROR_SUCCESS)
-        return 1;
-    char command[SHELL_TEXT_CAPACITY];
+    if (setKeyDefault(classPath, "Jov Media File")) return 1;
+    char command[SHELL_TEXT_CAPACITY], shell[SHELL_TEXT_CAPACITY];
     for (const auto& v : verbs)
-        if (playerCommand(command, v.program, v.tail) || setVerbCommand(classKey, v.verb, command))
+        if (playerCommand(command, v.program, v.tail) || setVerbCommand(classPath, v.verb, command))
             return 1;
-    return setSubKeyDefault(classKey, "shell", "Play");
+    return subKeyPath(shell, classPath, "shell") || setKeyDefault(shell, "Play");
 }
 
+// Directory\shell is created when missing: a fresh Wine prefix has no HKCR\Directory.
 static int writeFolderVerb() {
     char command[SHELL_TEXT_CAPACITY];
-    HKEY shell;
-    // Created when missing: a fresh Wine prefix has no HKCR\Directory at all.
-    if (playerCommand(command, "JovPlay.exe", "/play /surf") ||
-        openOrCreateKey(HKEY_CLASSES_ROOT, "Directory\\shell", &shell))
-        return 1;
-    int failed = setSubKeyDefault(shell, "JovMedia.Surf", "&Surf Jov Media") ||
-                 setSubKeyDefault(shell, "JovMedia.Surf\\command", command);
-    RegCloseKey(shell);
-    return failed;
+    return playerCommand(command, "JovPlay.exe", "/play /surf") ||
+           setKeyDefault("HKCR\\Directory\\shell\\JovMedia.Surf", "&Surf Jov Media") ||
+           setKeyDefault("HKCR\\Directory\\shell\\JovMedia.Surf\\command", command);
 }
 
 int registerAlbumType(uint32_t reregister) {
-    if (writeExtension()) return 1;
-    HKEY classKey;
-    if (openOrCreateKey(HKEY_CLASSES_ROOT, ALBUM_CLASS, &classKey)) return 1;
-    HKEY existing;
-    if (!reregister && RegOpenKeyExA(classKey, "shell\\open\\command", 0, KEY_READ, &existing) == ERROR_SUCCESS) {
-        RegCloseKey(existing);
-        RegCloseKey(classKey);
+    char classPath[SHELL_TEXT_CAPACITY], openCommand[SHELL_TEXT_CAPACITY];
+    if (writeExtension() || classKeyPath(classPath, ALBUM_CLASS) ||
+        subKeyPath(openCommand, classPath, "shell\\open\\command"))
+        return 1;
+    HKEY key;
+    if (!reregister && RegOpenKeyExA(HKEY_CLASSES_ROOT, openCommand + ROOT_PREFIX_LENGTH, 0, KEY_READ, &key) ==
+                           ERROR_SUCCESS) {
+        RegCloseKey(key);
         return 0;
     }
-    int failed = writeAlbumClass(classKey);
-    RegCloseKey(classKey);
-    return failed || writeFolderVerb();
+    return writeAlbumClass(classPath) || writeFolderVerb();
 }

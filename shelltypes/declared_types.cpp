@@ -4,16 +4,14 @@
 
 int registerDeclaredType(const char* extension, const char* className, const char* description,
                          const char* icon) {
-    if (pointExtensionAt(extension, className) < 0) return 1;
-    HKEY classKey;
-    if (openOrCreateKey(HKEY_CLASSES_ROOT, className, &classKey)) return 1;
-    int failed = setSubKeyDefault(classKey, "", description) || setSubKeyDefault(classKey, "DefaultIcon", icon);
-    RegCloseKey(classKey);
-    return failed;
+    char classPath[SHELL_TEXT_CAPACITY], iconKey[SHELL_TEXT_CAPACITY];
+    return pointExtensionAt(extension, className) < 0 || classKeyPath(classPath, className) ||
+           setKeyDefault(classPath, description) || subKeyPath(iconKey, classPath, "DefaultIcon") ||
+           setKeyDefault(iconKey, icon);
 }
 
 int registerDeclaredVerb(const char* className, const char* verb, const char* command) {
-    char subKey[SHELL_TEXT_CAPACITY * 2];
-    int n = snprintf(subKey, sizeof subKey, "%s\\shell\\%s\\command", className, verb);
-    return n < 0 || n >= static_cast<int>(sizeof subKey) || setSubKeyDefault(HKEY_CLASSES_ROOT, subKey, command);
+    char path[SHELL_TEXT_CAPACITY];
+    int n = snprintf(path, sizeof path, "HKCR\\%s\\shell\\%s\\command", className, verb);
+    return n < 0 || n >= static_cast<int>(sizeof path) || setKeyDefault(path, command);
 }

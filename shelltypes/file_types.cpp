@@ -50,19 +50,18 @@ static int commandText(CommandKind kind, char (&command)[SHELL_TEXT_CAPACITY]) {
     return 1;
 }
 
-static int writeClass(HKEY classKey, const TypeSpec& type) {
-    char icon[SHELL_TEXT_CAPACITY], command[SHELL_TEXT_CAPACITY];
+static int writeClass(const char* classPath, const TypeSpec& type) {
+    char icon[SHELL_TEXT_CAPACITY], iconKey[SHELL_TEXT_CAPACITY], command[SHELL_TEXT_CAPACITY];
     int n = snprintf(icon, sizeof icon, "\"%s\",%d", setup.mainProgramPath, type.icon);
     if (n < 0 || n >= static_cast<int>(sizeof icon)) return 1;
-    if (RegSetValueExA(classKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(type.description),
-                       static_cast<DWORD>(strlen(type.description) + 1)) != ERROR_SUCCESS ||
-        setSubKeyDefault(classKey, "DefaultIcon", icon))
+    if (setKeyDefault(classPath, type.description) || subKeyPath(iconKey, classPath, "DefaultIcon") ||
+        setKeyDefault(iconKey, icon))
         return 1;
     for (int i = 0; i < type.verbCount; i++)
         if (commandText(type.verbs[i].command, command) ||
-            setVerbCommand(classKey, type.verbs[i].verb, command))
+            setVerbCommand(classPath, type.verbs[i].verb, command))
             return 1;
-    removeOldProductVerbs(classKey, type.verbBase);
+    removeOldVerbsOf(classPath, type.verbBase);
     return 0;
 }
 
@@ -70,11 +69,8 @@ static int registerType(const TypeSpec& type, uint32_t reregister) {
     int pointed = pointExtensionAt(type.extension, type.className);
     if (pointed < 0) return 1;
     if (pointed == 0 && !reregister) return 0;
-    HKEY classKey;
-    if (openOrCreateKey(HKEY_CLASSES_ROOT, type.className, &classKey)) return 1;
-    int failed = writeClass(classKey, type);
-    RegCloseKey(classKey);
-    return failed;
+    char classPath[SHELL_TEXT_CAPACITY];
+    return classKeyPath(classPath, type.className) || writeClass(classPath, type);
 }
 
 int registerAlbumPlayVerb(uint32_t reregister) { return registerType(ALBUM_PLAY, reregister); }

@@ -1,5 +1,6 @@
-// The product's file types and shell verbs under HKEY_CLASSES_ROOT. None of these
-// writes is recorded in the install log. Each writer gives 0, or 1 at the first
+// The product's file types and shell verbs under HKEY_CLASSES_ROOT, written through
+// the engine's logging operations: the install log records every key and value they
+// add, so the uninstaller removes them again. Each writer gives 0, or 1 at the first
 // registry call that failed; with reregister 0 a type already registered is left alone.
 #pragma once
 #include <windows.h>
@@ -29,5 +30,5 @@ int registerDeclaredType(const char* extension, const char* className, const cha
 int registerDeclaredVerb(const char* className, const char* verb, const char* command);
 
 // Writes value as four little-endian bytes (REG_BINARY) named valueName under
-// HKEY_LOCAL_MACHINE\Software\<company>\<product>. 0 or 1.
+// HKEY_LOCAL_MACHINE\Software\<company>\<product>, recorded in the log. 0 or 1.
 int setProductValue(uint32_t value, const char* company, const char* product, const char* valueName);

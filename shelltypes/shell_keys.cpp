@@ -1,47 +1,45 @@
 #include "shelltypes/shell_keys.h"
+#include "shelltypes/file_types.h"
+#include "install/registry_paths.h"
 #include "app/setup_state.h"
+#include "common/fixed_text.h"
 #include <stdio.h>
 #include <string.h>
 
-int openOrCreateKey(HKEY parent, const char* subKey, HKEY* key) {
-    return RegCreateKeyExA(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                           nullptr, key, nullptr) != ERROR_SUCCESS;
+int classKeyPath(char (&path)[SHELL_TEXT_CAPACITY], const char* subKey) {
+    return copyText(path, "HKCR\\") || appendText(path, subKey);
 }
 
-static int setDefault(HKEY key, const char* value) {
-    return RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                          static_cast<DWORD>(strlen(value) + 1)) != ERROR_SUCCESS;
+int subKeyPath(char (&path)[SHELL_TEXT_CAPACITY], const char* keyPath, const char* subKey) {
+    return copyText(path, keyPath) || appendText(path, "\\") || appendText(path, subKey);
 }
 
-int setSubKeyDefault(HKEY parent, const char* subKey, const char* value) {
+int setKeyDefault(const char* keyPath, const char* value) { return createKeyPath(keyPath, value, 0); }
+
+int readDefaultValue(const char* keyPath, char (&value)[SHELL_TEXT_CAPACITY]) {
+    value[0] = '\0';
     HKEY key;
-    if (openOrCreateKey(parent, subKey, &key)) return 1;
-    int failed = setDefault(key, value);
-    RegCloseKey(key);
-    return failed;
-}
-
-int readDefaultValue(HKEY key, char (&value)[SHELL_TEXT_CAPACITY]) {
+    LONG opened = RegOpenKeyExA(rootKeyFromPrefix(keyPath), keyPath + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) return 0;
+    if (opened != ERROR_SUCCESS) return 1;
     char buffer[SHELL_TEXT_CAPACITY + 1];
     DWORD type = 0, size = SHELL_TEXT_CAPACITY;
-    value[0] = '\0';
     LONG result = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
     if (result == ERROR_FILE_NOT_FOUND) return 0;
     if (result != ERROR_SUCCESS || size > SHELL_TEXT_CAPACITY) return 1;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return 0;
     buffer[size] = '\0';
-    if (strlen(buffer) >= SHELL_TEXT_CAPACITY) return 1;
-    strcpy(value, buffer);
-    return 0;
+    return copyText(value, buffer);
 }
 
-int setVerbCommand(HKEY classKey, const char* verbFormat, const char* command) {
-    char verb[SHELL_TEXT_CAPACITY], subKey[SHELL_TEXT_CAPACITY];
+int setVerbCommand(const char* classPath, const char* verbFormat, const char* command) {
+    char verb[SHELL_TEXT_CAPACITY], path[SHELL_TEXT_CAPACITY];
     int n = snprintf(verb, sizeof verb, verbFormat, setup.productName);
     if (n < 0 || n >= static_cast<int>(sizeof verb)) return 1;
-    n = snprintf(subKey, sizeof subKey, "shell\\%s\\command", verb);
-    if (n < 0 || n >= static_cast<int>(sizeof subKey)) return 1;
-    return setSubKeyDefault(classKey, subKey, command);
+    n = snprintf(path, sizeof path, "%s\\shell\\%s\\command", classPath, verb);
+    if (n < 0 || n >= static_cast<int>(sizeof path)) return 1;
+    return setKeyDefault(path, command);
 }
 
 int quotedCommand(char (&command)[SHELL_TEXT_CAPACITY], const char* program, const char* middle,
@@ -52,13 +50,17 @@ int quotedCommand(char (&command)[SHELL_TEXT_CAPACITY], const char* program, con
 }
 
 int pointExtensionAt(const char* extension, const char* className) {
+    char path[SHELL_TEXT_CAPACITY], current[SHELL_TEXT_CAPACITY];
+    if (classKeyPath(path, extension) || readDefaultValue(path, current)) return -1;
+    if (lstrcmpiA(current, className) == 0) return 0;
+    return setKeyDefault(path, className) ? -1 : 1;
+}
+
+void removeOldVerbsOf(const char* classPath, const char* verbBase) {
     HKEY key;
-    if (openOrCreateKey(HKEY_CLASSES_ROOT, extension, &key)) return -1;
-    char current[SHELL_TEXT_CAPACITY];
-    int answer = 0;
-    if (readDefaultValue(key, current) || lstrcmpiA(current, className) != 0)
-        answer = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(className),
-                                static_cast<DWORD>(strlen(className) + 1)) == ERROR_SUCCESS ? 1 : -1;
+    if (RegOpenKeyExA(rootKeyFromPrefix(classPath), classPath + ROOT_PREFIX_LENGTH, 0, KEY_READ | KEY_WRITE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    removeOldProductVerbs(key, verbBase);
     RegCloseKey(key);
-    return answer;
 }

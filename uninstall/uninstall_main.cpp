@@ -18,6 +18,7 @@
 #include "uninstall/removal_plan.h"
 #include "uninstall/removal_report.h"
 #include "uninstall/removal_steps.h"
+#include "uninstall/run_leftovers.h"
 
 namespace {
 
@@ -107,6 +108,13 @@ void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
 int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     RemovalContext context;
     LogRecords log;
+    // A killed install's leftovers first; with them gone, a missing log is no refusal.
+    if (fillContext(args.logPath, &context) == 0 && removeRunLeftovers(context)) {
+        if (!args.quiet)
+            MessageBoxA(nullptr, "What an installation that did not finish had left behind was removed.",
+                        baseCaption, MB_OK | MB_ICONINFORMATION);
+        return ExitDone;
+    }
     if (readTrustedLog(args, &context, &log)) return ExitUnreadable;
     char caption[PLAN_PATH_CAPACITY + sizeof baseCaption + 3];
     copyTextCut(caption, baseCaption);

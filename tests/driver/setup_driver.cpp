@@ -37,6 +37,7 @@ static const char usage[] =
     "  open=NAME      double-click the browser list item NAME\n"
     "  done=ID        wait until button ID of that dialog is enabled and visible\n"
     "  sleep=MS       wait MS milliseconds\n"
+    "  file=PATH      wait until the file or folder PATH exists (the setup's progress)\n"
     "  shot=NAME      save a screenshot NAME.png into the --shots folder\n"
     "  exit           wait for the setup program to end and print its exit code\n"
     "A missing dialog or box fails the run after --timeout seconds (default 60).\n"
@@ -460,6 +461,20 @@ static void waitEnabled(const char* idText) {
     fail("timeout-enabled", idText);
 }
 
+static void waitFile(const char* path) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+            printf("file %s\n", path);
+            fflush(stdout);
+            return;
+        }
+        if (childEnded()) fail("ended-before", path);
+        Sleep(POLL_MS / 5);
+    }
+    fail("timeout-file", path);
+}
+
 static void typeText(const char* spec) {
     const char* colon = strchr(spec, ':');
     if (!current || !colon) fail("bad-type", spec);
@@ -531,6 +546,8 @@ static void runStep(const char* step) {
         openItem(value);
     } else if (name == "done") {
         waitEnabled(value);
+    } else if (name == "file") {
+        waitFile(value);
     } else if (name == "sleep") {
         Sleep(static_cast<DWORD>(atoi(value)));
     } else if (name == "shot") {

@@ -276,6 +276,12 @@ TEST_F(Worker, ProductSystemChangesRegisterTypesAndSeenDemo) {
     EXPECT_EQ(static_cast<DWORD>(REG_BINARY), seen.type);
     EXPECT_EQ(std::string(4, '\0'), seen.data);
     EXPECT_EQ(200 * 8 / 9, bar(2015));  // n + 5 of n + 6 with the three links of stage 21
+    // What the file types and the product value add is in the log for the uninstaller.
+    std::string log = logText();
+    for (const char* record : {"WV=\"HKLM\\Software\\Jov Worker Company\\Jov Worker Product\\SeenDemo\",\"c\"\r\n",
+                               "CK=\"HKCR\\JovMedia\\shell\\Play with Jov Worker Product\\command\",\"c\"\r\n",
+                               "WU=\"HKCR\\Jov_JSH\\shell\\Open with Jov Worker Product\\command\",\"c\"\r\n"})
+        EXPECT_NE(std::string::npos, log.find(record)) << record;
 
     setup.abortRequested = 1;
     EXPECT_EQ(ANSWER_ABORTED, productSystemChanges(&setup.abortRequested));

@@ -1,11 +1,20 @@
-# A second install over the first: what exists is recorded as existing ("e"), files of
-# the same time as replaced alike ("r"), registry values as overwritten ("o").
+# A second install over the first: its log first carries the folders, keys, values and
+# shortcuts the first install created, so that the uninstaller still removes them; then the run's own records, where what exists
+# is recorded as existing ("e"), files of the same time as replaced alike ("r"), registry
+# values as overwritten ("o").
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 install_silent
+read_log
+grep -E '^(CD|CK|WU|WV)=.*"c"$|^WL=' "$out" >"$e2e_dir/created"
 install_silent
 expect_lines <<<'exit 0'
 read_log
+carried=$(wc -l <"$e2e_dir/created")
+check "[ $carried -gt 100 ]"
+same "$(sed -n "5,$((4 + carried))p" "$out")" "$(cat "$e2e_dir/created")"
+tail -n +$((5 + carried)) "$out" >"$e2e_dir/own"
+out="$e2e_dir/own"
 P=$win_product G=$win_group
 K='HKLM\Software\Microsoft\Windows\CurrentVersion'
 expect_lines <<LINES

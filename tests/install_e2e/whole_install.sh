@@ -56,7 +56,8 @@ check "wine reg query 'HKLM\Software\Jov Labs\Jov AudioVision 2\2.0.117' >/dev/n
 read_log
 same "$(head -n 1 "$out")" 'JovSetupInstallLog="1","0"'
 check "grep -qx 'Datestamp=\"[0-3][0-9] [A-Z][a-z][a-z] 20[0-9][0-9] [0-9:]*\"' \"$out\""
-# Every record in order (the Datestamp varies and is checked above); nothing else.
+# Every record of the files, shortcuts and registration in order (the Datestamp varies
+# and is checked above); of the file types a sample; nothing else.
 P=$win_product G=$win_group D=$win_desktop
 K='HKLM\Software\Microsoft\Windows\CurrentVersion'
 expect_lines <<LINES
@@ -113,7 +114,23 @@ WV="$K\\Uninstall\\Jov AudioVision 2\\QuietUninstallString","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\EstimatedSize","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\NoModify","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\NoRepair","c"
+CK="HKCR\\.jov","c"
+WU="HKCR\\.jov","c"
+WV="HKCR\\.jov\\ShellNew\\NullFile","c"
+CK="HKCR\\JovMedia","c"
+WU="HKCR\\JovMedia\\shell\\open\\command","c"
+WU="HKCR\\JovMedia\\shell","c"
+CK="HKCR\\Directory\\shell\\JovMedia.Surf","c"
+WU="HKCR\\JovMedia","o"
+CK="HKCR\\JovMedia\\shell\\Play with Jov AudioVision 2\\command","c"
+CK="HKCR\\.jtm","c"
+WU="HKCR\\Jov_JSH\\shell\\Edit\\command","c"
+CK="HKCR\\JovMediaShellEx","c"
+WU="HKCR\\.wav","c"
+WU="HKCR\\.mp3","c"
+CK="HKLM\\Software\\Jov Labs\\Jov AudioVision 2","e"
+WV="HKLM\\Software\\Jov Labs\\Jov AudioVision 2\\SeenDemo","c"
 LINES
-same "$(wc -l <"$out")" 55
+# The file types and "SeenDemo" follow the registration: every key and value they add.
+same "$(wc -l <"$out")" 175
 refute 'JOV_UI'
-refute 'JovMedia'

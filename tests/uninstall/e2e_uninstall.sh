@@ -1,34 +1,21 @@
 # End to end under Wine: snapshot a fresh prefix, install the demo product silently
 # (setup.exe /S), run the UninstallString or QuietUninstallString from the registry as
-# Add/Remove Programs or a deployment tool would, snapshot again. What may differ is only what stays behind on purpose: the
-# uninstaller in the Windows folder (outside the snapshot), the file-type classes and
-# verbs, and the "SeenDemo" value with the keys that hold it.
+# Add/Remove Programs or a deployment tool would, snapshot again. What may differ is only
+# what stays behind on purpose: the uninstaller in the Windows folder (outside the
+# snapshot) and what the user made or kept.
 # Usage: e2e_uninstall.sh SETUP_DRIVER SETUP.EXE UNINSTALL_DRIVER JOV MODE
 #   quiet     one install, QuietUninstallString: exit code 0 and a clean prefix
 #   answered  one install; No changes nothing, Yes removes and the report is shown
 #   twice     two installs over each other, QuietUninstallString: still clean
 #   kept      a user's file and a newer file kept by the second install survive
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
+. "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 e2e_start "$1" "$2"
 uninstall_driver=$3 jov=$4 mode=$5
 c=$(c_drive)
 folder="$c/Program Files/Jov AudioVision"
 log="$folder/JovAV.jsi"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
-
-# The registry may only have gained the file types and the SeenDemo key (and the
-# audio devices Wine itself records the first time the setup plays a sound).
-compare_registry() {
-  diff "$e2e_dir/before.reg" "$e2e_dir/after.reg" | grep '^[<>]' |
-    grep -Ev '^> \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\MMDevices(\\\\|\])' |
-    grep -Ev '^> \[Software\\\\Classes\\\\(\.jfl|\.jil|\.jml|\.jov|\.jsh|\.jtm|\.mp3|\.wav|Jov_J[A-Z]+|JovMedia|JovMediaShellEx|Directory\\\\shell\\\\JovMedia\.Surf)(\\\\|\])' |
-    grep -Ev '^> \[Software\\\\Classes\\\\[^]]*\\\\shell\\\\(Convert to Jov Album File|Play with Jov AudioVision 2)(\\\\|\])' |
-    grep -Ev '^> \[Software\\\\Jov Labs\\\\Jov AudioVision 2\]' >"$e2e_dir/registry.diff"
-  if [ -s "$e2e_dir/registry.diff" ]; then
-    echo "registry differs:"; head -40 "$e2e_dir/registry.diff"; e2e_failed=1
-  fi
-  check "grep -q 'Jov AudioVision 2\\] \"SeenDemo\"=hex:00,00,00,00' \"$e2e_dir/after.reg\""
-}
 
 install() {
   drive_with /S exit
@@ -55,8 +42,8 @@ exit 0
 LINES
   refute 'box '
   snapshot after
-  compare_files </dev/null
-  compare_registry
+  compare_files before after </dev/null
+  compare_registry before after
   ;;
 answered)
   run_uninstall "$(uninstall_string)" no
@@ -68,27 +55,26 @@ LINES
   run_uninstall "$(uninstall_string)" yes ok
   expect_lines <<'LINES'
 box "JovSetup Uninstall - Jov AudioVision 2" Remove Jov AudioVision 2 2.0.117 from this computer?\r\n\r\nThe files, shortcuts and registry entries that its setup added will be removed.
-box "JovSetup Uninstall - Jov AudioVision 2" Jov AudioVision 2 2.0.117 was removed from this computer, except for these items:\r\n\r\nHKLM\Software\Jov Labs\Jov AudioVision 2\r\n    kept: the key still holds other entries\r\nHKLM\Software\Jov Labs\r\n    kept: the key still holds other entries
+box "JovSetup Uninstall - Jov AudioVision 2" Jov AudioVision 2 2.0.117 was removed from this computer.
 exit 0
 LINES
   snapshot after
-  compare_files </dev/null
-  compare_registry
+  compare_files before after </dev/null
+  compare_registry before after
   ;;
 twice)
   install
   "$jov" log "$log" >"$e2e_dir/second.log"
   check "grep -qx 'CK=\"HKLM\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Jov AudioVision 2\",\"e\"' \"$e2e_dir/second.log\""
   check "grep -qx 'CD=\"C:\\\\Program Files\\\\Jov AudioVision\",\"e\"' \"$e2e_dir/second.log\""
-  # The second log names only the version level of the product key, so nothing is
-  # reported: the keys holding SeenDemo are not the log's.
+  # The second log carries what the first created, so all of it goes.
   run_uninstall "$(uninstall_string QuietUninstallString)"
   expect_lines <<'LINES'
 exit 0
 LINES
   snapshot after
-  compare_files </dev/null
-  compare_registry
+  compare_files before after </dev/null
+  compare_registry before after
   ;;
 kept)
   printf 'my own list\r\n' >"$folder/Templates/My Mix.jpl"
@@ -102,14 +88,14 @@ box "JovSetup Uninstall - Jov AudioVision 2" Jov AudioVision 2 2.0.117 was remov
 exit 0
 LINES
   snapshot after
-  compare_files <<'FILES'
+  compare_files before after <<'FILES'
 > ./Program Files/Jov AudioVision
 > ./Program Files/Jov AudioVision/Help
 > ./Program Files/Jov AudioVision/Help/ReadMe.txt
 > ./Program Files/Jov AudioVision/Templates
 > ./Program Files/Jov AudioVision/Templates/My Mix.jpl
 FILES
-  compare_registry
+  compare_registry before after
   ;;
 *) echo "unknown mode $mode"; exit 2 ;;
 esac
