@@ -5,6 +5,7 @@
 #include "engine_support.h"
 #include "install/engine_flags.h"
 #include "install/folder_path.h"
+#include "install/extract_entry.h"
 #include "install/shortcuts.h"
 #include "app/page_protocol.h"
 
@@ -179,6 +180,36 @@ TEST_F(Shortcuts, ReadOnlyShortcutIsReplaced) {
     EXPECT_EQ(0, createShortcut(path.c_str(), "C:\\target.exe", "/a b", NoLog));
     EXPECT_EQ("/a b", loadLink(path).arguments);
     EXPECT_TRUE(logLines().empty() || logLines().back().find("WL=") == std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A stage property that is present but names no stage counts as missing, never as -1
+// ("every stage"): no shortcuts and no copy instead of a failure after the copy.
+TEST_F(Shortcuts, StagePropertiesThatNameNoStageCountAsMissing) {
+    const struct {
+        const char* what;
+        int32_t controlStage;
+        int32_t links, copy;
+    } cases[] = {
+        {"missing", 50, ANSWER_DONE, ANSWER_FAILED},
+        {"empty", 51, ANSWER_DONE, ANSWER_FAILED},
+        {"not a number", 52, ANSWER_DONE, ANSWER_FAILED},
+        {"beyond 32 bits", 53, ANSWER_DONE, ANSWER_FAILED},
+        {"a stage number", 54, ANSWER_DONE, ANSWER_DONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string root = scratchFolder("stage property");
+        resetEngine(root);
+        setup.controlStage = c.controlStage;
+        EXPECT_EQ(c.links, makeLinks(0, 1));
+        EXPECT_EQ(c.controlStage == 54, fileExists(std::string(setup.groupFolder) + "Jov Player\\Surf Jov Files.lnk"));
+        EXPECT_EQ(c.copy, runCopyStages());
+        EXPECT_EQ(c.controlStage == 54, fileExists(std::string(setup.installFolder) + "readme.txt"));
+    }
 }
 
 }  // namespace

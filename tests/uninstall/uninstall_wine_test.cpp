@@ -395,6 +395,32 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
     DeleteFileA((p.desktop + "\\JovUninstallTest tampered.txt").c_str());
 }
 
+// What an install killed before its log leaves: a journal beside the missing log and an
+// Uninstall entry that names it. The uninstaller clears both and exits 0; an entry that
+// names another log stays.
+TEST(UninstallerRun, KilledInstallsLeftoversGoThoughItsLogIsMissing) {
+    Product p("killed");
+    makeFolder(p.app);
+    writeFile(p.app + "\\big.bin", "the first megabytes");
+    setValue(p.regKey, "Path", p.app.c_str());
+    writeFile(p.app + "\\JovSetup run journal.jsj",
+              "D\t" + p.app + "\r\nF\t" + p.app + "\\big.bin\r\nK\tHKCU\\" + p.regKey + "\r\nV\tHKCU\\" + p.regKey +
+                  "\tPath\t-\r\n");
+    const std::string killed = uninstallBase + p.entry, other = uninstallBase + p.entry + " other";
+    const std::string killedCommand = "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"";
+    const std::string otherCommand = "\"C:\\windows\\JOV_UI.EXE\" \"" + p.app + "\\Other.jsi\"";
+    setValue(killed, "UninstallString", killedCommand.c_str(), HKEY_LOCAL_MACHINE);
+    setValue(killed, "DisplayName", "Jov Test", HKEY_LOCAL_MACHINE);
+    setValue(other, "UninstallString", otherCommand.c_str(), HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(0, runQuiet(p.log));
+    EXPECT_FALSE(exists(p.app));
+    EXPECT_FALSE(keyExists(p.regKey));
+    EXPECT_FALSE(valueExists(killed, "UninstallString", HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(valueExists(killed, "DisplayName", HKEY_LOCAL_MACHINE));
+    EXPECT_TRUE(valueExists(other, "UninstallString", HKEY_LOCAL_MACHINE));
+    deleteKeyTree(other, HKEY_LOCAL_MACHINE);
+}
+
 TEST(UninstallerDialogs, NoChangesNothing) {
     Product p("declined");
     std::vector<FixtureRecord> log = smallProduct(p);

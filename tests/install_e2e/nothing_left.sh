@@ -1,0 +1,70 @@
+# An install that fails, is aborted or is killed leaves the prefix as it found it: the
+# files outside the Windows folder and the registry are compared with a snapshot taken
+# before, and the difference is printed when there is one.
+# Usage: nothing_left.sh DRIVER SETUP JOV SCENARIO
+#   abort_early    Abort as soon as the progress page shows (integrity check or folders)
+#   abort_links    Abort while the shortcuts are made (a setup with 300 of them)
+#   failed_links   a file stands where the Start-menu group must go: the shortcut step fails
+#   folder_link    the installation folder's "Help" is a link to a folder elsewhere
+#   killed         the setup is killed while it copies a large file; the next install
+#                  undoes what that run made, and its uninstall leaves nothing either
+. "$(dirname "$0")/install_lib.sh"
+. "$(dirname "$0")/../e2e/prefix_snapshot.sh"
+install_start "$1" "$2" "$3"
+scenario=$4
+abort_box='box "JovSetup - Jov AudioVision 2" JovSetup is busy installing files. It is far better to let it finish, then remove the application with Add/Remove Programs rather than abort it now. Do you really wish to abort this process?'
+
+case "$scenario" in
+abort_early)
+  snapshot before
+  walk_to_progress press=2000 box=yes exit
+  expect_lines <<<"$abort_box"
+  ;;
+abort_links)
+  snapshot before
+  walk_to_progress "file=$win_group\\Many\\Link 20.lnk" press=2000 box=yes exit
+  expect_lines <<<"$abort_box"
+  ;;
+failed_links)
+  mkdir -p "$(dirname "$group")"
+  echo "in the way" >"$group"
+  snapshot before
+  walk_to_progress box=ok exit
+  expect_lines <<'LINES'
+box "JovSetup - Jov AudioVision 2" JovSetup encountered an error! Make sure all other programs are closed before re-running the program. If the problem persists, download the setup file again.
+LINES
+  ;;
+folder_link)
+  mkdir -p "$product" "$c/Elsewhere"
+  ln -s ../../Elsewhere "$product/Help"
+  snapshot before
+  walk_to_progress box=ok exit
+  expect_lines <<'LINES'
+box "JovSetup - Jov AudioVision 2" JovSetup encountered a file I/O error. Make sure all other programs are closed before re-running the program.
+LINES
+  check "[ -z \"\$(ls -A \"$c/Elsewhere\")\" ]"
+  ;;
+killed)
+  snapshot before
+  drive_with /S exit &
+  driver_job=$!
+  # Until the large file is being written, then the whole prefix's processes go.
+  for _ in $(seq 600); do [ -e "$product/Big/big.bin" ] && break; sleep 0.05; done
+  wineserver -k
+  wait "$driver_job"
+  check "[ -e \"$product/Big/big.bin\" ] && [ -e \"$product/JovSetup run journal.jsj\" ]"
+  check "[ ! -e \"$product/JovAV.jsi\" ]"
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  install_silent
+  expect_lines <<<'exit 0'
+  check "[ ! -e \"$product/JovSetup run journal.jsj\" ]"
+  check "[ -z \"\$(ls \"$product\" | grep '~')\" ]"
+  wine 'C:\windows\JOV_UI.EXE' /quiet "$win_product\\JovAV.jsi" </dev/null >/dev/null 2>&1
+  same "$?" 0
+  ;;
+*) echo "unknown scenario $scenario"; exit 2 ;;
+esac
+refute 'Installation successfull'
+snapshot after
+compare_files before after </dev/null
+compare_registry before after
