@@ -424,4 +424,31 @@ TEST_F(Worker, JournalOfAKilledRunIsUndoneBeforeTheNextRun) {
     EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, "Software\\Jov Worker Company"));
 }
 
+// The log's date is Windows' local time, whatever time zone a TZ variable names for the
+// C runtime.
+TEST_F(Worker, LogDateIsWindowsLocalTime) {
+    _putenv("TZ=XYZ+11");
+    _tzset();
+    eventAnswer = ANSWER_DONE;
+    CreateDirectoryA(setup.installFolder, nullptr);
+    auto now = [] {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        char text[32];
+        snprintf(text, sizeof text, "Datestamp=\"%02u %s %04u %02u:%02u", t.wDay, months[t.wMonth - 1], t.wYear,
+                 t.wHour, t.wMinute);
+        return std::string(text);
+    };
+    std::string before = now();
+    EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), run().message);
+    std::string after = now();
+    _putenv("TZ=");
+    _tzset();
+    std::string log = logFileText();
+    EXPECT_TRUE(log.find(before) != std::string::npos || log.find(after) != std::string::npos)
+        << before << " or " << after << " in\n" << log;
+}
+
 }  // namespace

@@ -1,17 +1,18 @@
 # An install that fails, is aborted or is killed leaves the prefix as it found it: the
 # files outside the Windows folder and the registry are compared with a snapshot taken
 # before, and the difference is printed when there is one.
-# Usage: nothing_left.sh DRIVER SETUP JOV SCENARIO
+# Usage: nothing_left.sh DRIVER SETUP JOV SCENARIO [SECOND_SETUP]
 #   abort_early    Abort as soon as the progress page shows (integrity check or folders)
 #   abort_links    Abort while the shortcuts are made (a setup with 300 of them)
 #   failed_links   a file stands where the Start-menu group must go: the shortcut step fails
 #   folder_link    the installation folder's "Help" is a link to a folder elsewhere
 #   killed         the setup is killed while it copies a large file; the next install
-#                  undoes what that run made, and its uninstall leaves nothing either
+#                  (SECOND_SETUP, the same product) undoes what that run made, and its
+#                  uninstall leaves nothing either
 . "$(dirname "$0")/install_lib.sh"
 . "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$3"
-scenario=$4
+scenario=$4 second_setup=${5:-}
 abort_box='box "JovSetup - Jov AudioVision 2" JovSetup is busy installing files. It is far better to let it finish, then remove the application with Add/Remove Programs rather than abort it now. Do you really wish to abort this process?'
 
 case "$scenario" in
@@ -46,7 +47,8 @@ LINES
   ;;
 killed)
   snapshot before
-  drive_with /S exit &
+  # The driver of the killed run goes with it: its own output is of no interest.
+  wine "$driver" --timeout 60 --args /S "$setup_exe" exit >/dev/null 2>&1 </dev/null &
   driver_job=$!
   # Until the large file is being written, then the whole prefix's processes go.
   for _ in $(seq 600); do [ -e "$product/Big/big.bin" ] && break; sleep 0.05; done
@@ -55,12 +57,19 @@ killed)
   check "[ -e \"$product/Big/big.bin\" ] && [ -e \"$product/JovSetup run journal.jsj\" ]"
   check "[ ! -e \"$product/JovAV.jsi\" ]"
   wineserver -p >/dev/null 2>&1 </dev/null || true
+  setup_exe=$second_setup
   install_silent
   expect_lines <<<'exit 0'
   check "[ ! -e \"$product/JovSetup run journal.jsj\" ]"
   check "[ -z \"\$(ls \"$product\" | grep '~')\" ]"
   wine 'C:\windows\JOV_UI.EXE' /quiet "$win_product\\JovAV.jsi" </dev/null >/dev/null 2>&1
   same "$?" 0
+  # The uninstaller may still be finishing in a process of its own: its entry goes last.
+  for _ in $(seq 100); do
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2' \
+      >/dev/null 2>&1 </dev/null || break
+    sleep 0.2
+  done
   ;;
 *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
