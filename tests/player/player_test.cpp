@@ -3,6 +3,7 @@
 // album reader's decode of the same track (made by `jov album decode`).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,53 @@ bool waitUntilIdle(DWORD milliseconds) {
     return ::testing::AssertionSuccess();
 }
 
+// The device calls of one sound in order, as no capture can show them: W for a
+// buffer handed over, P for a pause, R for a reset. They go on to the real device.
+struct CallTrace {
+    volatile LONG count;
+    char calls[8192];
+};
+CallTrace trace;
+WaveOutCalls traced;
+const WaveOutCalls* realWave;
+
+void note(char call) {
+    LONG i = InterlockedIncrement(&trace.count) - 1;
+    if (i < (LONG)sizeof trace.calls) trace.calls[i] = call;
+}
+MMRESULT WINAPI tracedWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+    note('W');
+    return realWave->write(device, header, size);
+}
+MMRESULT WINAPI tracedPause(HWAVEOUT device) {
+    note('P');
+    return realWave->pause(device);
+}
+MMRESULT WINAPI tracedReset(HWAVEOUT device) {
+    note('R');
+    return realWave->reset(device);
+}
+
+void startTrace() {
+    realWave = soundPlayer.wave;
+    traced = *realWave;
+    traced.write = tracedWrite;
+    traced.pause = tracedPause;
+    traced.reset = tracedReset;
+    trace.count = 0;
+    soundPlayer.wave = &traced;
+}
+
+// Once the last buffer is out, the device is paused and only then reset: the
+// buffers still queued are cut off, not played to their end.
+::testing::AssertionResult pausedBeforeReset() {
+    std::string calls(trace.calls, std::min<size_t>(trace.count, sizeof trace.calls));
+    size_t end = calls.find_first_not_of('W');
+    if (end == std::string::npos || calls.substr(end) != "PR")
+        return ::testing::AssertionFailure() << "device calls " << calls;
+    return ::testing::AssertionSuccess();
+}
+
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -193,6 +241,7 @@ TEST_F(PlayerTest, StopEndsTheSoundAtEveryStage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
+        startTrace();
         ASSERT_EQ(0, player::play(payload(), entryOf(c.album), c.track, c.repeat, 18));
         Sleep(c.delay);
         while (c.untilLastBuffer && !soundPlayer.ended && player::isPlaying()) Sleep(1);
@@ -200,6 +249,8 @@ TEST_F(PlayerTest, StopEndsTheSoundAtEveryStage) {
         player::stop();
         EXPECT_LT(GetTickCount() - start, 2000u);
         EXPECT_TRUE(released());
+        soundPlayer.wave = realWave;
+        EXPECT_TRUE(pausedBeforeReset());
     }
     // Nothing playing: stop returns at once, and the device opens again afterwards.
     player::stop();
