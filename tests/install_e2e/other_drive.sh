@@ -32,9 +32,7 @@ CD="$win_tools\\Audio","c"
 WL="$win_tools\\Audio\\Take the Tour.lnk","f"
 LINES
 
-out="$e2e_dir/uninstall.out"
-wine "$uninstall_driver" "${quiet#REG_SZ    }" >"$out" 2>&1 </dev/null || e2e_failed=1
-tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
+run_uninstall "${quiet#REG_SZ    }"
 expect_lines <<<'exit 0'
 refute 'box '
 check "[ -z \"\$(ls -A \"$e2e_dir/d\")\" ] && [ ! -e \"$tools\" ]"
