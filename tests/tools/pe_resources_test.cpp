@@ -93,6 +93,27 @@ TEST(PeResources, PayloadReadsBackAndWhatFollowsMovesIntact) {
     }
 }
 
+TEST(PeResources, DebugEntriesAfterTheResourcesFollowThemAsTheyGrowAndShrink) {
+    SmallPe pe = makeSmallPe(0);
+    // A debug directory at the start of .reloc whose entry names the symbol table's bytes.
+    writeLe32(&pe.bytes[OPT + 96 + 8 * 6], 0x3000), writeLe32(&pe.bytes[OPT + 96 + 8 * 6 + 4], 28);
+    writeLe32(&pe.bytes[pe.relocAt + 24], pe.symbolsAt);
+    for (size_t payloadSize : {size_t(70000), size_t(300)}) {
+        SCOPED_TRACE(payloadSize);
+        std::vector<PeResource> resources;
+        putSetupPayload(&resources, pattern(payloadSize, 5));
+        std::vector<unsigned char> out = rewritten(pe.bytes, resources);
+        PeImage image;
+        resourcesOf(out, &image);
+        const PeSection& reloc = image.sections[2];
+        uint32_t symbols = readLe32(&out[0x44 + 8]);
+        EXPECT_EQ(reloc.virtualAddress, peDirectoryAddress(image, 6));
+        EXPECT_EQ(symbols, readLe32(&out[reloc.rawOffset + 24]));
+        pe.bytes = out;
+        pe.relocAt = reloc.rawOffset;
+    }
+}
+
 TEST(PeResources, ChecksumIsTheOnesComplementSumPlusLength) {
     // Words 0x0001 and 0xFFFF fold to 0x0001; the checksum field (bytes 4-7) is skipped.
     const unsigned char bytes[] = {0x01, 0x00, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x05};

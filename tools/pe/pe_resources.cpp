@@ -276,6 +276,12 @@ int rewriteResources(const PeImage& image, const std::vector<PeResource>& resour
     uint32_t addressDelta = newNext - oldNext;
     if (r + 1 < (int)image.sections.size() && image.sections[r + 1].virtualAddress < oldNext)
         return *error = "the section after the resources overlaps them in memory", 1;
+    // Debug entries are rewritten where they lie, which must be file space that is kept.
+    uint32_t debugSize = peDirectorySize(image, PE_DIRECTORY_DEBUG);
+    uint32_t debugAddress = peDirectoryAddress(image, PE_DIRECTORY_DEBUG);
+    size_t debugAt = debugSize ? peFileOffset(image, debugAddress, debugSize) : 0;
+    if (debugAt && debugAt + debugSize > tailEnd)
+        return *error = "the debug directory reaches into the program's signature", 1;
 
     out->clear();
     out->reserve(rs.rawOffset + newRaw + (tailEnd - oldEnd));
@@ -308,9 +314,8 @@ int rewriteResources(const PeImage& image, const std::vector<PeResource>& resour
     unsigned char* symbols = o + image.coffAt + COFF_AT_SYMBOL_TABLE;
     if (readLe32(symbols) >= oldEnd) writeLe32(symbols, readLe32(symbols) + fileDelta);
     // Debug directory entries name their data by address and by file offset: both follow.
-    uint32_t debugSize = peDirectorySize(image, PE_DIRECTORY_DEBUG);
-    size_t debugAt = debugSize ? peFileOffset(image, peDirectoryAddress(image, PE_DIRECTORY_DEBUG), debugSize) : 0;
-    if (debugAt && peSectionAt(image, peDirectoryAddress(image, PE_DIRECTORY_DEBUG)) > r) debugAt += fileDelta;
+    // File offsets move modulo 2^32 like the delta, which is negative when the section shrinks.
+    if (debugAt && peSectionAt(image, debugAddress) > r) debugAt = (uint32_t)((uint32_t)debugAt + fileDelta);
     for (uint32_t at = 0; debugAt && at + DEBUG_ENTRY_SIZE <= debugSize; at += DEBUG_ENTRY_SIZE) {
         unsigned char* e = o + debugAt + at;
         uint32_t address = readLe32(e + 20), offset = readLe32(e + 24);
