@@ -1,5 +1,6 @@
 #include "common/worker_threads.h"
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 enum { MOST_THREADS = 64 };
@@ -14,7 +15,11 @@ static void* runJob(void* job) {
     return nullptr;
 }
 
+// The processors this process may run on, which taskset or a container may limit.
 unsigned processorCount() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return (unsigned)CPU_COUNT(&allowed);
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? (unsigned)n : 1;
 }

@@ -13,7 +13,13 @@ static DWORD WINAPI runJob(LPVOID job) {
     return 0;
 }
 
+// The processors this process may run on.
 unsigned processorCount() {
+    DWORD_PTR mine = 0, system = 0;
+    unsigned count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &mine, &system))
+        for (; mine; mine &= mine - 1) count++;
+    if (count) return count;
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
