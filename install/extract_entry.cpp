@@ -16,6 +16,7 @@
 #include <string.h>
 
 enum { PROGRESS_GRANULE = 32768 };
+const uint32_t WRITE_PIECE = 256 * 1024;
 
 // Writes the content of an entry to a file begun at its target: what the check kept,
 // a stored entry from where it lies, anything else inflated in pieces straight into
@@ -31,9 +32,15 @@ static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime,
     uint32_t size = 0;
     const unsigned char* inPlace = entryDataInPlace(payload, index, &size);
     unsigned char* kept = inPlace ? nullptr : takeCheckedEntry(index);
-    int failed;
+    int failed = 0;
     if (inPlace || kept) {
-        failed = (inPlace && size != unpackedSize) || writeFilePiece(&write, inPlace ? inPlace : kept, unpackedSize);
+        // In pieces as a stream comes: Wine writes one very large buffer several times slower.
+        const unsigned char* bytes = inPlace ? inPlace : kept;
+        failed = inPlace && size != unpackedSize;
+        for (uint32_t at = 0; !failed && at < unpackedSize; at += WRITE_PIECE) {
+            uint32_t piece = unpackedSize - at < WRITE_PIECE ? unpackedSize - at : WRITE_PIECE;
+            failed = writeFilePiece(&write, bytes + at, piece);
+        }
     } else {
         ContentSink sink = {takePiece, &write};
         failed = streamEntry(payload, index, &sink);

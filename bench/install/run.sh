@@ -43,12 +43,14 @@ product="$drive_c/Program Files/Jov AudioVision"
 now() { echo $((${EPOCHREALTIME/./})); }   # microseconds
 field() { awk -v k="$1" '$1 == k {print $2}' "$2"; }
 
-ours_once() {  # SETUP: the engine's ms in a run through the wizard
+ours_once() {  # SETUP: the engine's ms in a run through the wizard (its phases go to phases.txt)
   rm -rf "$product" "$drive_c/jov_bench.txt"
   wine "$driver" "$1" page=welcome press=2001 page=licence press=2001 page=locations press=2001 \
        page=progress done=2001 page=progress press=2001 page=finish press=2018 press=1 exit \
        >"$work/driver.txt" 2>&1 </dev/null || { cat "$work/driver.txt" >&2; exit 1; }
   [ -s "$drive_c/jov_bench.txt" ] || { echo "our setup wrote no times" >&2; exit 1; }
+  echo "$(field check_ms "$drive_c/jov_bench.txt") $(field copy_ms "$drive_c/jov_bench.txt")" \
+       "$(field changes_ms "$drive_c/jov_bench.txt")" >>"$work/phases.txt"
   field engine_ms "$drive_c/jov_bench.txt"
 }
 silent_once() {  # SETUP: the whole /S run in ms and its peak working set
@@ -125,16 +127,20 @@ NSI
 echo "shape        engine ours  NSIS   ratio | whole run ours  NSIS | peak MB ours  NSIS"
 for shape in "${shapes[@]}"; do
   setup_exe="$bin/bench_install_$shape.exe"
-  # One run of ours between two registry exports gives what NSIS must write too.
-  wine regedit /E "$work/before.reg" >/dev/null 2>&1 </dev/null
+  # The first run of ours, between two registry exports, gives what NSIS must write too;
+  # later shapes write the same values again (an unchanged value shows in no export).
+  [ -s "$work/registry.nsh" ] || wine regedit /E "$work/before.reg" >/dev/null 2>&1 </dev/null
   ours_once "$setup_exe" >/dev/null
-  wine regedit /E "$work/after.reg" >/dev/null 2>&1 </dev/null
-  python3 "$root/bench/install/registry_writes.py" "$work/before.reg" "$work/after.reg" >"$work/registry.nsh"
+  if [ ! -s "$work/registry.nsh" ]; then
+    wine regedit /E "$work/after.reg" >/dev/null 2>&1 </dev/null
+    python3 "$root/bench/install/registry_writes.py" "$work/before.reg" "$work/after.reg" >"$work/registry.nsh"
+  fi
   log_lines=$("$jov" log "$product/JovAV.jsi" | wc -l)
   nsis_script "$shape" "$work/registry.nsh" "$log_lines" >"$work/$shape.nsi"
   makensis -V1 "$work/$shape.nsi" >/dev/null
   nsis_once "$work/nsis_$shape.exe" >/dev/null   # warm-up
   oe=() ow=() op=() ne=() nw=() np=()
+  : >"$work/phases.txt"
   for ((r = 0; r < rounds; r++)); do
     oe+=("$(ours_once "$setup_exe")")
     read -r w p < <(silent_once "$setup_exe"); ow+=("$w") op+=("$p")
@@ -146,5 +152,7 @@ for shape in "${shapes[@]}"; do
       -v f="$files" -v nf="$nsis_files" -v regs="$(wc -l <"$work/registry.nsh")" \
     'BEGIN { printf "%-10s %8.0f ms %5.0f ms %5.2f | %8d ms %5d ms | %7.1f %5.1f   (files %d / %d, %d registry values)\n",
              s, oe, ne, oe / ne, ow, nw, op / 1048576, np / 1048576, f, nf, regs }'
+  sort -n -k2 "$work/phases.txt" | awk '{a[NR] = $0} END {split(a[int((NR + 1) / 2)], p, " ");
+    printf "           ours by phase (the run of median copy): check %.0f ms, copy %.0f ms, shortcuts, registry and log %.0f ms\n", p[1], p[2], p[3]}'
 done
 echo "medians of $rounds rounds; goals: engine ratio at most 0.6 (29 MB), 0.9 (2,000 small files), 0.5 (294 MB)"
