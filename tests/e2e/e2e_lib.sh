@@ -67,12 +67,13 @@ drive() { drive_with "" "$@"; }
 drive_with() {
   local args=$1; shift
   wine "$driver" --timeout 60 ${JOV_E2E_SHOTS:+--shots "$JOV_E2E_SHOTS"} ${args:+--args "$args"} \
-    "$setup_exe" "$@" >"$out" 2>&1 </dev/null
+    "$setup_exe" "$@" >"$out" 2>"$out.err" </dev/null
   local status=$?
   tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
+  # Wine's own complaints go to stderr and would split the driver's lines: kept apart.
   if [ $status != 0 ]; then
     echo "driver failed ($status) on: ${args:+--args $args }$*"
-    sed 's/^/  | /' "$out"
+    sed 's/^/  | /' "$out" "$out.err"
     e2e_failed=1
   fi
 }
