@@ -31,6 +31,9 @@ bool trustedFile(const char* path, const JournalTrust& trust) {
     return trust.uninstallerPath[0] && isPlainFilePath(path) && sameText(path, trust.uninstallerPath);
 }
 
+// A key that the run created held no values before it, so the first value set in it
+// was new ("-"): only deleting it is ever the undo. Restoring old data would let a
+// planted journal write anything below a key it merely claims to have created.
 bool createdByJournal(const JournalRecords& journal, uint32_t before, const char* key) {
     for (uint32_t i = 0; i < before; i++)
         if (journal.records[i].kind == 'K' && isKeyAtOrBelow(key, journal.records[i].first)) return true;
@@ -51,7 +54,7 @@ int journalRecordTrusted(const JournalRecords& journal, uint32_t index, const Jo
         return trustedFile(r.first, trust) && withoutSuffix(r.second, 'k', base) &&
                sameText(base, r.first);
     case 'K': return isPlainKeyPath(r.first);
-    case 'V': return isPlainKeyPath(r.first) && createdByJournal(journal, index, r.first);
+    case 'V': return isPlainKeyPath(r.first) && !strcmp(r.old, "-") && createdByJournal(journal, index, r.first);
     default: return 0;
     }
 }

@@ -3,8 +3,8 @@
 // by a killed run is undone only where that run could have made things: files and
 // folders below the journal's own folder, the Start-menu and desktop folders and the
 // uninstaller's place in the Windows folder; registry values only in keys that the
-// same journal records as created. Keys are only ever removed when empty. Free of
-// Windows.
+// same journal records as created, and only by deleting them. Keys are only ever
+// removed when empty. Free of Windows.
 #pragma once
 #include <stdint.h>
 #include "install/journal_records.h"

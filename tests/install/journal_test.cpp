@@ -109,6 +109,13 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         {line('V', "HKLM\\Software\\Jov", "x", "-"), 0},  // a key the run did not create
         {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov\\Sub", "x", "-"), 1},
         {line('V', "HKLM\\Software\\Jov", "x", "-") + line('K', "HKLM\\Software\\Jov"), 1},
+        // A key the journal itself says it created held no values before, so a value in
+        // it with old data is not one its run set: restoring it would write whatever
+        // the journal says anywhere below a key it claims.
+        {line('K', "HKLM\\Software") +
+             line('V', "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "x", "1:6300"),
+         0},
+        {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov", "x", "4:01000000"), 0},
     };
     for (const auto& c : cases) {
         JournalRecords records = parse(c.text);
