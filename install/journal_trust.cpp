@@ -26,8 +26,16 @@ bool inTrustedFolder(const char* path, const JournalTrust& trust, int allowSame)
     return false;
 }
 
+bool isShortcut(const char* path) {
+    size_t n = strlen(path);
+    return n > 4 && sameText(path + n - 4, ".lnk");
+}
+
+// Any file below the journal's folder; in the shell folders only shortcuts, the one
+// kind of file the run saves there.
 bool trustedFile(const char* path, const JournalTrust& trust) {
-    if (inTrustedFolder(path, trust, 0)) return true;
+    if (isPlainFilePath(path) && trust.journalFolder[0] && isPathBelow(path, trust.journalFolder, 0)) return true;
+    if (isShortcut(path) && inTrustedFolder(path, trust, 0)) return true;
     return trust.uninstallerPath[0] && isPlainFilePath(path) && sameText(path, trust.uninstallerPath);
 }
 

@@ -86,6 +86,7 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
     JournalTrust trust{};
     strcpy(trust.journalFolder, "C:\\Program Files\\Jov");
     strcpy(trust.programsFolders[1], "C:\\ProgramData\\Start Menu\\Programs");
+    strcpy(trust.desktopFolders[0], "C:\\Users\\admin\\Desktop");
     strcpy(trust.uninstallerPath, "C:\\windows\\JOV_UI.EXE");
     const struct {
         std::string text;
@@ -97,6 +98,13 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         {line('F', "C:\\Program Files\\Jov\\..\\..\\boot.ini"), 0},
         {line('F', "C:\\Program Files\\Jovial\\x"), 0},
         {line('D', "C:\\ProgramData\\Start Menu\\Programs\\Jov"), 1},
+        // In the shell folders the run only ever saves shortcuts.
+        {line('F', "C:\\ProgramData\\Start Menu\\Programs\\Jov\\Jov.lnk"), 1},
+        {line('F', "C:\\ProgramData\\Start Menu\\Programs\\Work\\thesis.docx"), 0},
+        {line('T', "C:\\ProgramData\\Start Menu\\Programs\\notes.txt.~j0"), 0},
+        {line('F', "C:\\Users\\admin\\Desktop\\notes.txt"), 0},
+        {line('F', "C:\\Users\\admin\\Desktop\\Jov.LNK"), 1},
+        {line('A', "C:\\ProgramData\\Start Menu\\Programs\\a.lnk", "C:\\ProgramData\\Start Menu\\Programs\\a.lnk.~k0"), 1},
         {line('F', "C:\\windows\\JOV_UI.EXE"), 1},
         {line('F', "C:\\windows\\system32\\kernel32.dll"), 0},
         {line('T', "C:\\windows\\JOV_UI.EXE.~j3"), 1},
