@@ -1,4 +1,5 @@
 #include "install/journal_undo.h"
+#include "install/folder_links.h"
 #include "install/registry_root_key.h"
 #include "uninstall/path_rules.h"
 #include <windows.h>
@@ -81,6 +82,17 @@ void restoreValue(const JournalRecord& r) {
     RegCloseKey(key);
 }
 
+// Whoever may write the journal's folder may also have put a folder link in it: a
+// file or folder named through one, or that is one, lies elsewhere than its name says.
+bool behindLink(const JournalRecord& r, const JournalTrust& trust) {
+    if (r.kind != 'D' && r.kind != 'F' && r.kind != 'T' && r.kind != 'A') return false;
+    size_t base = strlen(trust.journalFolder);
+    const char* paths[] = {r.first, r.kind == 'A' ? r.second : r.first};
+    for (const char* path : paths)
+        if (isPathBelow(path, trust.journalFolder, 1) && crossesFolderLink(path, base)) return true;
+    return false;
+}
+
 void undoRecord(const JournalRecords& records, uint32_t index) {
     const JournalRecord& r = records.records[index];
     switch (r.kind) {
@@ -123,7 +135,8 @@ int copyContentInPlace(const char* source, const char* target, uint64_t fileTime
 
 void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust) {
     for (uint32_t i = records.count; i-- > 0;)
-        if (!trust || journalRecordTrusted(records, i, *trust)) undoRecord(records, i);
+        if (!trust || (journalRecordTrusted(records, i, *trust) && !behindLink(records.records[i], *trust)))
+            undoRecord(records, i);
 }
 
 int undoJournalFile(const char* path, const JournalTrust& trust) {

@@ -514,6 +514,23 @@ TEST(UninstallerLinks, LinksInTheProductsFolderAreNotFollowed) {
     deleteKeyTree(uninstallBase + "JovUninstallTest links", HKEY_LOCAL_MACHINE);
 }
 
+// The journal of a killed install lies in the same folder, so the same user may name
+// files behind the link in it: undoing it leaves them alone.
+TEST(UninstallerLinks, AKilledInstallsJournalIsNotFollowedThroughALink) {
+    const std::string app = linksBase + "\\Jov Test", link = app + "\\Data", victim = linksBase + "\\Victim\\victim.txt";
+    DWORD attributes = GetFileAttributesA(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no folder link at " << link;
+    writeFile(victim, "not the product's");
+    writeFile(app + "\\big.bin", "the first megabytes");
+    writeFile(app + "\\JovSetup run journal.jsj",
+              "F\t" + link + "\\victim.txt\r\nF\t" + app + "\\big.bin\r\n");
+    EXPECT_EQ(0, runQuiet(app + "\\JovTest.jsi"));
+    EXPECT_TRUE(exists(victim));
+    EXPECT_FALSE(exists(app + "\\big.bin"));
+    removeTree(linksBase);
+}
+
 // with_swapping_link.sh swaps the product's Data folder for a link to a folder outside
 // and back, over and over, while "swap.on" exists. Whatever moment the swap hits, the
 // files outside stay.
