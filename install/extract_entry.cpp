@@ -5,7 +5,7 @@
 #include "install/entry_text.h"
 #include "install/file_date.h"
 #include "install/file_write.h"
-#include "install/folder_links.h"
+#include "common/folder_links.h"
 #include "install/folder_path.h"
 #include "install/progress_bars.h"
 #include "install/newer_file_question.h"

@@ -1,5 +1,5 @@
 #include "install/journal_undo.h"
-#include "install/folder_links.h"
+#include "common/folder_links.h"
 #include "install/registry_root_key.h"
 #include "uninstall/path_rules.h"
 #include <windows.h>

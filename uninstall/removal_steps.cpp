@@ -1,6 +1,7 @@
 #include "uninstall/removal_steps.h"
 #include "uninstall/path_rules.h"
 #include "common/fixed_text.h"
+#include "common/folder_links.h"
 #include "install/registry_root_key.h"
 #include <windows.h>
 #include <string.h>
@@ -100,25 +101,12 @@ int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
     return outcome;
 }
 
-// Without those functions (Windows 2000 and XP): every level of the path, the last
-// included, is checked for a link just before the delete by name.
-bool crossesLink(const char* path) {
-    char prefix[PLAN_PATH_CAPACITY];
-    size_t n = strlen(path);
-    for (size_t i = 3; i <= n; i++) {
-        if (i < n && path[i] != '\\') continue;
-        memcpy(prefix, path, i);
-        prefix[i] = '\0';
-        DWORD attributes = GetFileAttributesA(prefix);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    }
-    return false;
-}
-
 int removeByName(const char* logged, bool folder) {
     char path[PLAN_PATH_CAPACITY];
     trimmedPath(logged, path);
-    if (crossesLink(path)) return StepThroughLink;
+    // Without the handle functions (Windows 2000 and XP): every level of the path below the
+    // drive, the last included, is checked for a link just before the delete by name.
+    if (crossesFolderLink(path, 3)) return StepThroughLink;
     if (folder) {
         if (RemoveDirectoryA(path)) return StepRemoved;
         DWORD error = GetLastError();

@@ -1,13 +1,12 @@
-#include "install/folder_links.h"
-#include "install/contained_path.h"
+#include "common/folder_links.h"
 #include <windows.h>
 #include <string.h>
 
-bool crossesFolderLink(const char* path, size_t baseLength) {
-    char prefix[ENGINE_PATH_CAPACITY];
+bool crossesFolderLink(const char* path, size_t start) {
+    char prefix[256];  // the setup's and the uninstaller's path buffers
     size_t n = strlen(path);
     if (n >= sizeof prefix) return true;
-    for (size_t i = baseLength; i <= n; i++) {
+    for (size_t i = start; i <= n; i++) {
         if (i < n && path[i] != '\\') continue;
         memcpy(prefix, path, i);
         prefix[i] = '\0';
