@@ -38,6 +38,20 @@ std::vector<PeResource> resourcesOf(const std::vector<unsigned char>& bytes, PeI
     return resources;
 }
 
+// The error of an image that reads but whose resources are refused; fails the test
+// when the image itself is refused or its resources are read.
+std::string resourceError(const std::vector<unsigned char>& bytes) {
+    PeImage image;
+    std::vector<PeResource> back;
+    std::string error;
+    if (readPeImage(bytes.data(), bytes.size(), &image, &error) != 0) {
+        ADD_FAILURE() << "the image is refused: " << error;
+        return error;
+    }
+    EXPECT_EQ(1, readPeResources(image, &back, &error));
+    return error;
+}
+
 PeResource resource(ResourceKey type, ResourceKey name, std::vector<unsigned char> data, uint16_t language = 0x409) {
     return PeResource{type, name, language, 0, 0, 0, std::move(data)};
 }
@@ -169,11 +183,7 @@ TEST(PeResources, BrokenTreesAreRefused) {
         std::vector<unsigned char> bad = good;
         if (c.width == 2) writeLe16(&bad[c.at], c.value);
         else writeLe32(&bad[c.at], c.value);
-        PeImage image;
-        std::vector<PeResource> back;
-        std::string error;
-        ASSERT_EQ(0, readPeImage(bad.data(), bad.size(), &image, &error));
-        EXPECT_EQ(1, readPeResources(image, &back, &error));
+        std::string error = resourceError(bad);
         EXPECT_NE(std::string::npos, error.find("the resource tree is broken")) << error;
     }
     // Every type entry sharing one directory whose names all share one empty directory:
@@ -190,11 +200,7 @@ TEST(PeResources, BrokenTreesAreRefused) {
             writeLe32(tree + 16 + 8 * i, i + 1), writeLe32(tree + 20 + 8 * i, 0x80008000);
             writeLe32(tree + 0x8010 + 8 * i, i + 1), writeLe32(tree + 0x8014 + 8 * i, 0x8000FF00);
         }
-        PeImage image;
-        std::vector<PeResource> back;
-        std::string error;
-        ASSERT_EQ(0, readPeImage(shared.data(), shared.size(), &image, &error));
-        EXPECT_EQ(1, readPeResources(image, &back, &error));
+        std::string error = resourceError(shared);
         EXPECT_NE(std::string::npos, error.find("too many directory entries")) << error;
     }
     // The leaf's data address pointing past the image.
@@ -204,9 +210,7 @@ TEST(PeResources, BrokenTreesAreRefused) {
     for (size_t at = root; at + 16 <= root + 0x200; at += 4)
         if (readLe32(&bad[at]) == back[0].dataAt - 0x400 + 0x2000 && readLe32(&bad[at + 4]) == 64)
             writeLe32(&bad[at], 0x7FFFFF00);
-    std::string error;
-    ASSERT_EQ(0, readPeImage(bad.data(), bad.size(), &image, &error));
-    EXPECT_EQ(1, readPeResources(image, &back, &error));
+    std::string error = resourceError(bad);
     EXPECT_NE(std::string::npos, error.find("data lies outside the file")) << error;
 }
 
