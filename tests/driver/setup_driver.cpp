@@ -92,6 +92,20 @@ static std::string dialogKind(HWND dialog) {
     return "";
 }
 
+// A top-level window the setup shows, and whether it is a dialog (the window class
+// of every dialog box).
+static bool shownBySetup(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid == child.dwProcessId && IsWindowVisible(window);
+}
+
+static bool isDialog(HWND window) {
+    char className[32];
+    GetClassNameA(window, className, sizeof className);
+    return strcmp(className, "#32770") == 0;
+}
+
 struct Search {
     const char* kind;
     HWND found;
@@ -99,12 +113,7 @@ struct Search {
 
 static BOOL CALLBACK checkWindow(HWND window, LPARAM context) {
     Search* search = reinterpret_cast<Search*>(context);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != child.dwProcessId || !IsWindowVisible(window)) return TRUE;
-    char className[32];
-    GetClassNameA(window, className, sizeof className);
-    if (strcmp(className, "#32770") != 0) return TRUE;
+    if (!shownBySetup(window) || !isDialog(window)) return TRUE;
     if (dialogKind(window) != search->kind) return TRUE;
     search->found = window;
     return FALSE;
@@ -123,12 +132,8 @@ struct Shown {
 
 static BOOL CALLBACK countWindow(HWND window, LPARAM context) {
     Shown* shown = reinterpret_cast<Shown*>(context);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != child.dwProcessId || !IsWindowVisible(window)) return TRUE;
-    char className[32];
-    GetClassNameA(window, className, sizeof className);
-    if (strcmp(className, "#32770") == 0)
+    if (!shownBySetup(window)) return TRUE;
+    if (isDialog(window))
         ++shown->dialogs;
     else
         shown->background = window;
