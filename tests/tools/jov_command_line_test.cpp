@@ -9,21 +9,18 @@
 #include <string>
 #include <vector>
 #include "common/little_endian.h"
+#include "tests/payload/jov_run.h"
 #include "tests/tools/small_pe.h"
 #include "payload/payload_writer.h"
 #include "tools/pe/setup_payload.h"
 
 namespace {
 
-struct JovRun {
+// What jov wrote to standard output and error, kept apart.
+struct JovStreams {
     int status;
     std::string out, err;
 };
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct JovCommandLine : ::testing::Test {
     std::string dir;
@@ -41,18 +38,18 @@ struct JovCommandLine : ::testing::Test {
     void TearDown() override { system(("rm -rf " + dir).c_str()); }
 
     // Runs jov with arguments from dir, standard output and error apart.
-    JovRun jov(const std::string& arguments, const std::string& environment = "") {
+    JovStreams jov(const std::string& arguments, const std::string& environment = "") {
         std::string command = "cd " + dir + " && " + environment + " " + JOV_TOOL + " " + arguments +
                               " >" + dir + "/out.txt 2>" + dir + "/err.txt </dev/null";
         int status = system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, readAll(dir + "/out.txt"), readAll(dir + "/err.txt")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, readFile(dir + "/out.txt"), readFile(dir + "/err.txt")};
     }
     // Runs jov under a pseudo-terminal (script): everything it wrote, together.
     std::string onTerminal(const std::string& arguments) {
         std::string command = "cd " + dir + " && JOV_PROGRESS_AFTER=0 script -qec '" + JOV_TOOL + " " + arguments +
                               "' /dev/null >" + dir + "/tty.txt 2>&1 </dev/null";
         EXPECT_EQ(0, system(command.c_str())) << arguments;
-        return readAll(dir + "/tty.txt");
+        return readFile(dir + "/tty.txt");
     }
 };
 
@@ -89,14 +86,14 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
         {"album make out.jov missing.mp3", 1, "err", "jov album make: missing.mp3: cannot read the file: No such file or directory"},
     };
     for (const Case& c : cases) {
-        JovRun run = jov(c.arguments);
+        JovStreams run = jov(c.arguments);
         EXPECT_EQ(c.status, run.status) << c.arguments;
         const std::string& text = std::string(c.stream) == "out" ? run.out : run.err;
         EXPECT_EQ(0u, firstLine(text).find(c.first)) << c.arguments << "\n" << text;
     }
     // Every command's help has an example and the exit codes.
     for (const char* command : {"pack", "list", "verify", "extract", "make-setup", "mp3", "album", "log"}) {
-        JovRun run = jov(std::string("help ") + command);
+        JovStreams run = jov(std::string("help ") + command);
         EXPECT_NE(std::string::npos, run.out.find("example:\n  jov ")) << command;
         EXPECT_NE(std::string::npos, run.out.find("Exit codes: 0 done, 1 refused or failed, 2 wrong usage.")) << command;
     }
@@ -105,11 +102,11 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
 
 TEST_F(JovCommandLine, ProgressOnlyOnATerminal) {
     // Piped: no progress at all, even with the delay taken away.
-    JovRun piped = jov("pack m.txt --no-check -o a.bin", "JOV_PROGRESS_AFTER=0");
+    JovStreams piped = jov("pack m.txt --no-check -o a.bin", "JOV_PROGRESS_AFTER=0");
     ASSERT_EQ(0, piped.status) << piped.err;
     EXPECT_EQ("", piped.err);
     EXPECT_EQ(0, jov("verify a.bin", "JOV_PROGRESS_AFTER=0").status);
-    EXPECT_EQ("", readAll(dir + "/err.txt"));
+    EXPECT_EQ("", readFile(dir + "/err.txt"));
 
     struct Case { const char* arguments; const char* line; };
     const Case cases[] = {
@@ -138,10 +135,10 @@ TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
     // Piped output stays machine-readable without being asked.
     EXPECT_EQ(0u, jov("list a.bin").out.find("   0     0 stored"));
 
-    JovRun extract = jov("extract a.bin out");
+    JovStreams extract = jov("extract a.bin out");
     EXPECT_EQ(0, extract.status) << extract.err;
     EXPECT_EQ("out: 2 files (3145733 bytes) and 1 folder written\n", extract.out);
-    JovRun quiet = jov("extract a.bin quiet --quiet");
+    JovStreams quiet = jov("extract a.bin quiet --quiet");
     EXPECT_EQ(0, quiet.status);
     EXPECT_EQ("", quiet.out);
     struct stat info;
@@ -167,13 +164,13 @@ TEST_F(JovCommandLine, VerifyReportsTheSignatureOfASetupProgram) {
     program.insert(program.end(), {16, 0, 0, 0, 0, 2, 2, 0, 'n', 'o', 't', ' ', 's', 'i', 'g', 'n'});
     std::ofstream(dir + "/signed.exe", std::ios::binary).write((const char*)program.data(), program.size());
 
-    JovRun plain = jov("verify plain.exe");
+    JovStreams plain = jov("verify plain.exe");
     EXPECT_EQ(0, plain.status) << plain.err;
     EXPECT_EQ("plain.exe: OK (2 entries)\nplain.exe: not signed\n", plain.out);
-    JovRun bad = jov("verify signed.exe");
+    JovStreams bad = jov("verify signed.exe");
     EXPECT_EQ(1, bad.status);
     EXPECT_EQ(0u, bad.err.find("jov verify: signed.exe: the signature does not verify: ")) << bad.err;
-    JovRun noTool = jov("verify signed.exe", "PATH=/nonexistent");
+    JovStreams noTool = jov("verify signed.exe", "PATH=/nonexistent");
     EXPECT_EQ(0, noTool.status) << noTool.err;
     EXPECT_NE(std::string::npos, noTool.out.find("signed.exe: signed (osslsigncode is not installed to check it)"));
 }
