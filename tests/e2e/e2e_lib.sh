@@ -8,8 +8,6 @@
 #   c_drive                  the prefix's C: folder
 #   software_registry        every key and value below HKLM\Software, one line each
 #   small_drive_e            drive E: of 256 KB (Unix folder $small); skips (77) without mount
-#   snapshot NAME            files outside C:\windows and software_registry, as NAME.files, NAME.reg
-#   compare_files            the file differences of snapshots before and after (stdin: expected)
 #   run_uninstall LINE ANSWER...  a command line through $uninstall_driver; output in $out
 set -u
 export WINEDEBUG=-all WINEARCH=win32
@@ -98,18 +96,6 @@ check() {
     echo "check failed: $1"
     e2e_failed=1
   fi
-}
-
-# Files outside the Windows folder, and the registry below HKLM\Software.
-snapshot() {
-  software_registry >"$e2e_dir/$1.reg"
-  (cd "$(c_drive)" && find . -path ./windows -prune -o -print | sort) >"$e2e_dir/$1.files"
-}
-
-# Reads the expected file differences ('> ./path') from stdin.
-compare_files() {
-  diff "$e2e_dir/before.files" "$e2e_dir/after.files" | grep '^[<>]' >"$e2e_dir/files.diff"
-  if ! diff - "$e2e_dir/files.diff"; then echo "files differ as above"; e2e_failed=1; fi
 }
 
 # Runs COMMAND LINE through the uninstall driver with the answers; its output in $out.

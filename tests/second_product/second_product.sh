@@ -1,9 +1,10 @@
 # Acme Notes 1.2 through the generic script, end to end: the pages with its own texts
 # and no licence page, its files, folders, shortcuts and file type, Finish starting
-# its main program without arguments, and an uninstall that leaves only the file type
-# (not yet in the install log) and the uninstaller in the Windows folder.
+# its main program without arguments, and an uninstall that leaves only the uninstaller
+# in the Windows folder.
 # Usage: second_product.sh SETUP_DRIVER SETUP.EXE UNINSTALL_DRIVER JOV
 . "$(dirname "$0")/../install_e2e/install_lib.sh"
+. "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$4"
 uninstall_driver=$3
 product="$c/Program Files/Acme/Notes"
@@ -64,8 +65,5 @@ box "JovSetup Uninstall - Acme Notes 1.2" Acme Notes 1.2 1.2.40 was removed from
 exit 0
 LINES
 snapshot after
-compare_files </dev/null
-diff "$e2e_dir/before.reg" "$e2e_dir/after.reg" | grep '^[<>]' |
-  grep -Ev '^> \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\MMDevices(\\\\|\])' |
-  grep -Ev '^> \[Software\\\\Classes\\\\(\.anote|AcmeNotes\.Page)(\\\\|\])' >"$e2e_dir/registry.diff"
-if [ -s "$e2e_dir/registry.diff" ]; then echo "registry differs:"; head -40 "$e2e_dir/registry.diff"; e2e_failed=1; fi
+compare_files before after </dev/null
+compare_registry before after

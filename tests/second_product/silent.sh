@@ -3,6 +3,7 @@
 # shell, not to a product's script.
 # Usage: silent.sh SETUP_DRIVER SETUP.EXE UNINSTALL_DRIVER JOV
 . "$(dirname "$0")/../install_e2e/install_lib.sh"
+. "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$4"
 uninstall_driver=$3
 mkdir -p "$e2e_dir/d"
@@ -33,9 +34,6 @@ run_uninstall "$(reg_value "$U" QuietUninstallString | sed 's/^REG_SZ    //')"
 expect_lines <<<'exit 0'
 refute 'box '
 snapshot after
-compare_files </dev/null
+compare_files before after </dev/null
 check "[ -z \"\$(ls -A \"$e2e_dir/d\")\" ]"
-# Only the declared file type stays (it is not yet in the install log).
-diff "$e2e_dir/before.reg" "$e2e_dir/after.reg" | grep '^[<>]' |
-  grep -Ev '^> \[Software\\\\Classes\\\\(\.anote|AcmeNotes\.Page)(\\\\|\])' >"$e2e_dir/registry.diff"
-if [ -s "$e2e_dir/registry.diff" ]; then echo "registry differs:"; head -40 "$e2e_dir/registry.diff"; e2e_failed=1; fi
+compare_registry before after
