@@ -7,9 +7,13 @@ namespace {
 
 bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-bool isFolder(const char* path) {
+// What lies at path, in one lookup: every file written asks this.
+enum PathKind { PATH_NOTHING, PATH_FILE, PATH_FOLDER };
+
+PathKind kindOf(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PATH_NOTHING;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PATH_FOLDER : PATH_FILE;
 }
 
 // path + ".~" + letter + digit, the first such name that is free. At most 259
@@ -61,8 +65,9 @@ void putBack(const char* aside, const char* target, bool moved) {
 int openFileWrite(FileWrite* w, const char* path) {
     w->file = INVALID_HANDLE_VALUE;
     w->temporary[0] = '\0';
-    if (copyText(w->target, path) || isFolder(path)) return 1;
-    w->replacing = exists(path);
+    PathKind kind = kindOf(path);
+    if (copyText(w->target, path) || kind == PATH_FOLDER) return 1;
+    w->replacing = kind == PATH_FILE;
     if (w->replacing) {
         w->file = createTemporaryBeside(path, w->temporary);
     } else if (journalNote('F', path) == 0) {
@@ -115,8 +120,9 @@ int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t f
 }
 
 int prepareOverwrite(const char* path) {
-    if (isFolder(path)) return 1;
-    if (!exists(path)) return journalNote('F', path);
+    PathKind kind = kindOf(path);
+    if (kind == PATH_FOLDER) return 1;
+    if (kind == PATH_NOTHING) return journalNote('F', path);
     bool moved = false;
     char aside[MAX_PATH];
     return setAside(path, &moved, aside);
