@@ -1,6 +1,8 @@
 # Sourced by the end-to-end scenarios: a fresh Wine prefix of their own, the driver,
 # and checks on what the driver printed.
-#   e2e_start DRIVER SETUP   prefix from $JOV_WINE_TEMPLATE, own wineserver
+#   e2e_start DRIVER SETUP   prefix from $JOV_WINE_TEMPLATE, own wineserver and own X
+#                            display (scenarios side by side cannot take each other's
+#                            keyboard focus)
 #   drive STEP...            runs the driver on the setup; output in $out
 #   drive_with ARGS STEP...  the same, with the setup's command-line arguments ARGS
 #   expect_lines <<EOF       these lines appear in the output, in this order, each exactly
@@ -10,16 +12,18 @@
 #   small_drive_e            drive E: of 256 KB (Unix folder $small); skips (77) without mount
 #   run_uninstall LINE ANSWER...  a command line through $uninstall_driver; output in $out
 set -u
-export WINEDEBUG=-all WINEARCH=win32
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# shellcheck source=../../scripts/wine-env.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
 e2e_failed=0
 
 e2e_start() {
   driver=$1 setup_exe=$2
-  if [ -z "${JOV_WINE_TEMPLATE:-}" ] || [ -z "${DISPLAY:-}" ]; then
-    echo "needs JOV_WINE_TEMPLATE and DISPLAY (run through scripts/test.sh)" >&2
+  if [ -z "${JOV_WINE_TEMPLATE:-}" ]; then
+    echo "needs JOV_WINE_TEMPLATE (run through scripts/test.sh)" >&2
     exit 97
   fi
+  JOV_XVFB_PID=
+  jov_start_xvfb
   e2e_dir=$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e.XXXXXX")
   export WINEPREFIX="$e2e_dir/prefix"
   cp -a "$JOV_WINE_TEMPLATE" "$WINEPREFIX"
@@ -30,7 +34,7 @@ e2e_start() {
 }
 
 e2e_stop() {
-  wineserver -k >/dev/null 2>&1 || true
+  jov_wine_stop
   if [ "$e2e_failed" != 0 ]; then
     echo "--- last driver output ---"; cat "$out" 2>/dev/null
   fi

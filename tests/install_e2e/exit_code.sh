@@ -72,11 +72,12 @@ locked)
   cp -a "$product" "$e2e_dir/first"
   marker="$e2e_dir/held"
   wine "$holder" "$win_product\\JovPlay.exe" "Z:${marker//\//\\}" >/dev/null 2>&1 </dev/null &
+  holder_job=$!
   for _ in $(seq 100); do [ -e "$marker" ] && break; sleep 0.1; done
   check "[ -e \"$marker\" ]"
   silent_run
   expect_lines <<<'exit 1'
-  rm -f "$marker"; wait
+  rm -f "$marker"; wait "$holder_job"
   account_is <<ACCOUNT
 Installation folder: $win_product\\
 Start menu group: $win_group\\
