@@ -118,12 +118,3 @@ int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t f
     }
     return finishFileWrite(&w, fileTime);
 }
-
-int prepareOverwrite(const char* path) {
-    PathKind kind = kindOf(path);
-    if (kind == PATH_FOLDER) return 1;
-    if (kind == PATH_NOTHING) return journalNote('F', path);
-    bool moved = false;
-    char aside[MAX_PATH];
-    return setAside(path, &moved, aside);
-}

@@ -29,7 +29,3 @@ void discardFileWrite(FileWrite* w);
 
 // The four steps for content that is in memory.
 int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t fileTime);
-
-// Before a file at path is written by someone else (a shortcut saved by the shell):
-// a new file is named in the journal, an existing one is set aside. 0 or 1.
-int prepareOverwrite(const char* path);

@@ -14,22 +14,33 @@
 
 enum { LINK_PREFIX_LENGTH = 6 };
 
+// The shell serialises the link into memory and our own file code writes it: a new
+// file is named in the journal first, an existing one is replaced as a whole or kept.
+// (IPersistFile::Save would write the same bytes, but under Wine it also starts a
+// helper process for every link and waits for it, 15 to 20 ms apiece.)
 static int saveLink(IShellLinkA* link, const char* shortcutPath, const char* target,
                     const char* arguments) {
-    WCHAR widePath[ENGINE_PATH_CAPACITY];
-    if (!MultiByteToWideChar(CP_ACP, 0, shortcutPath, -1, widePath, ENGINE_PATH_CAPACITY)) return 1;
     if (FAILED(link->SetPath(target)) || FAILED(link->SetArguments(arguments)) ||
         FAILED(link->SetShowCmd(SW_SHOW)))
         return 1;
-    IPersistFile* file = nullptr;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) return 1;
-    HRESULT saved = E_FAIL;
-    if (prepareOverwrite(shortcutPath) == 0) {
-        SetFileAttributesA(shortcutPath, FILE_ATTRIBUTE_NORMAL);
-        saved = file->Save(widePath, TRUE);
+    IPersistStream* persist = nullptr;
+    if (FAILED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) return 1;
+    IStream* stream = nullptr;
+    int failed = 1;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+        LARGE_INTEGER zero = {};
+        ULARGE_INTEGER size = {};
+        HGLOBAL memory = nullptr;
+        if (SUCCEEDED(persist->Save(stream, TRUE)) && SUCCEEDED(stream->Seek(zero, STREAM_SEEK_CUR, &size)) &&
+            size.HighPart == 0 && SUCCEEDED(GetHGlobalFromStream(stream, &memory))) {
+            const void* bytes = GlobalLock(memory);
+            failed = !bytes || writeWholeFile(shortcutPath, bytes, size.LowPart, 0);
+            if (bytes) GlobalUnlock(memory);
+        }
+        stream->Release();
     }
-    file->Release();
-    return FAILED(saved) ? 1 : 0;
+    persist->Release();
+    return failed;
 }
 
 int createShortcut(const char* shortcutPath, const char* target, const char* arguments,

@@ -340,10 +340,13 @@ TEST_F(Worker, FailureAnywhereLeavesTheMachineAsItWas) {
         discardInstallLog(&setup.installLog);
         setup.mainWindow = main;
         setup.pageWindow = page;
-        // An earlier version of one file, which must come back, and the held file.
+        // An earlier version of one file and of one shortcut, which must come back, and
+        // the held file.
         CreateDirectoryA(setup.installFolder, nullptr);
         CreateDirectoryA((product + "Data").c_str(), nullptr);
         writeFileText(product + "readme.txt", "the earlier read-me", YEAR_2019);
+        CreateDirectoryA(setup.desktopFolder, nullptr);
+        writeFileText(std::string(setup.desktopFolder) + "Jov Playlist Templates.lnk", "an earlier shortcut", YEAR_2019);
         std::string held = c.held && c.held[1] == ':' ? c.held : c.held ? product + c.held : "";
         if (!held.empty()) writeFileText(held, "held by another program", YEAR_2019);
         if (c.groupBlocked) {
