@@ -5,86 +5,140 @@
 #include "common/fixed_text.h"
 #include <string.h>
 
-static bool hasValue(HKEY key, const char* name) {
-    return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+namespace {
+
+const REGSAM KEY_RIGHTS = KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_QUERY_VALUE;
+
+enum { MAX_LEVELS = TEXT_CAPACITY / 2 };  // a level takes a character and a backslash
+
+// The non-empty components of a key path after its root prefix.
+struct KeyLevels {
+    int count;
+    size_t start[MAX_LEVELS], end[MAX_LEVELS];  // each component's place in the path
+    char joined[TEXT_CAPACITY];                 // the components with single backslashes
+    size_t joinedEnd[MAX_LEVELS];               // length of joined up to each level
+};
+
+void splitLevels(const char* path, KeyLevels* levels) {
+    levels->count = 0;
+    size_t length = strlen(path), at = 0, start = ROOT_PREFIX_LENGTH;
+    for (size_t end = start; end <= length; end++) {
+        if (end < length && path[end] != '\\') continue;
+        size_t n = end - start;
+        if (n) {
+            int i = levels->count++;
+            if (at) levels->joined[at++] = '\\';
+            memcpy(levels->joined + at, path + start, n);
+            at += n;
+            levels->start[i] = start;
+            levels->end[i] = end;
+            levels->joinedEnd[i] = at;
+        }
+        start = end + 1;
+    }
+    levels->joined[at] = '\0';
 }
 
-// Sets a value of key (named by keyPath) after the journal has its old data.
-static LONG setData(HKEY key, const char* keyPath, const char* name, DWORD type, const void* data,
-                    uint32_t size) {
-    if (journalValueBefore(key, keyPath, name)) return ERROR_WRITE_FAULT;
-    return RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-}
-
-static bool keyExists(HKEY parent, const char* subKey) {
-    HKEY key;
-    if (RegOpenKeyExA(parent, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-static void closeKey(HKEY key, HKEY root) {
+void closeKey(HKEY key, HKEY root) {
     if (key != root) RegCloseKey(key);
 }
+
+// Opens the first count levels below root (none: root itself).
+LONG openLevels(HKEY root, const KeyLevels& levels, int count, HKEY* key) {
+    if (count == 0) {
+        *key = root;
+        return ERROR_SUCCESS;
+    }
+    char subKey[TEXT_CAPACITY];
+    size_t n = levels.joinedEnd[count - 1];
+    memcpy(subKey, levels.joined, n);
+    subKey[n] = '\0';
+    return RegOpenKeyExA(root, subKey, 0, KEY_RIGHTS, key);
+}
+
+// Opens path's key, creating the levels that are missing: each is named in the journal
+// before it is made and logged "CK" "c"; an existing last level is logged "CK" "e".
+// The deepest existing level is looked for from the bottom, so a key that is in place
+// costs one call, and every level below it is known to be missing.
+int walkKeyPath(const char* path, HKEY root, uint32_t flags, HKEY* out) {
+    KeyLevels levels;
+    splitLevels(path, &levels);
+    HKEY key = root;
+    int have = levels.count;
+    for (; have > 0; have--) {
+        LONG opened = openLevels(root, levels, have, &key);
+        if (opened == ERROR_SUCCESS) break;
+        if (opened != ERROR_FILE_NOT_FOUND) return 1;
+    }
+    if (have == 0) key = root;
+
+    bool log = !(flags & NoLog);
+    bool lastCreated = false;
+    for (int i = have; i < levels.count; i++) {
+        char level[TEXT_CAPACITY], component[TEXT_CAPACITY];
+        memcpy(level, path, levels.end[i]);
+        level[levels.end[i]] = '\0';
+        size_t n = levels.end[i] - levels.start[i];
+        memcpy(component, path + levels.start[i], n);
+        component[n] = '\0';
+        HKEY next;
+        DWORD disposition = 0;
+        if (journalNote('K', level) ||
+            RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_RIGHTS, nullptr, &next,
+                            &disposition) != ERROR_SUCCESS) {
+            closeKey(key, root);
+            return 1;
+        }
+        closeKey(key, root);
+        key = next;
+        lastCreated = disposition == REG_CREATED_NEW_KEY;
+        if (lastCreated && log) addRecord(&setup.installLog, "CK", level, "c");
+    }
+    copyText(setup.lastKeyPath, path);
+    if (!lastCreated && log) addRecord(&setup.installLog, "CK", path, "e");
+    *out = key;
+    return 0;
+}
+
+// Sets value name of the open key (null: its default value) unless KeepExisting keeps
+// one that exists, after the journal has its old data; logs the write ("WU"/"WV") or
+// the kept value ("FEU"/"FEV") under logPath.
+int writeValue(HKEY key, const char* keyPath, const char* name, const char* logPath, DWORD type,
+               const void* data, uint32_t size, uint32_t flags) {
+    static ValueBefore before;
+    before.type = 0;
+    before.size = sizeof before.data;
+    before.queried = RegQueryValueExA(key, name, nullptr, &before.type, before.data, &before.size);
+    bool existed = before.queried == ERROR_SUCCESS || before.queried == ERROR_MORE_DATA;
+    bool log = !(flags & NoLog);
+    if (existed && (flags & KeepExisting)) {
+        if (log) addRecord(&setup.installLog, name ? "FEV" : "FEU", logPath, nullptr);
+        return 0;
+    }
+    if (journalValueBefore(keyPath, name, before) ||
+        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
+        return 1;
+    if (log) addRecord(&setup.installLog, name ? "WV" : "WU", logPath, existed ? "o" : "c");
+    return 0;
+}
+
+}  // namespace
 
 int createKeyPath(const char* path, const char* defaultValue, uint32_t flags) {
     if (!path || strlen(path) >= TEXT_CAPACITY) return 1;
     if (!defaultValue && lstrcmpiA(path, setup.lastKeyPath) == 0) return 0;
     HKEY root = rootKeyFromPrefix(path);
-    if (!root) return 1;
-
-    bool log = !(flags & NoLog);
-    bool lastCreated = false;
-    HKEY key = root;
-    char level[TEXT_CAPACITY];
-    char component[TEXT_CAPACITY];
-    size_t length = strlen(path);
-    size_t start = ROOT_PREFIX_LENGTH;
-    for (size_t end = start; end <= length; end++) {
-        if (end < length && path[end] != '\\') continue;
-        size_t n = end - start;
-        if (n) {
-            memcpy(component, path + start, n);
-            component[n] = '\0';
-            memcpy(level, path, end);
-            level[end] = '\0';
-            HKEY next;
-            DWORD disposition = 0;
-            if ((!keyExists(key, component) && journalNote('K', level)) ||
-                RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
-                                &next, &disposition) != ERROR_SUCCESS) {
-                closeKey(key, root);
-                return 1;
-            }
-            closeKey(key, root);
-            key = next;
-            lastCreated = disposition == REG_CREATED_NEW_KEY;
-            if (lastCreated && log) addRecord(&setup.installLog, "CK", level, "c");
-        }
-        start = end + 1;
-    }
-    copyText(setup.lastKeyPath, path);
-    if (!lastCreated && log) addRecord(&setup.installLog, "CK", path, "e");
-
-    int failed = 0;
-    if (defaultValue) {
-        bool existed = hasValue(key, nullptr);
-        if (existed && (flags & KeepExisting)) {
-            if (log) addRecord(&setup.installLog, "FEU", path, nullptr);
-        } else if (setData(key, path, nullptr, REG_SZ, defaultValue, static_cast<uint32_t>(strlen(defaultValue) + 1)) !=
-                   ERROR_SUCCESS) {
-            failed = 1;
-        } else if (log) {
-            addRecord(&setup.installLog, "WU", path, existed ? "o" : "c");
-        }
-    }
+    HKEY key;
+    if (!root || walkKeyPath(path, root, flags, &key)) return 1;
+    int failed = defaultValue && writeValue(key, path, nullptr, path, REG_SZ, defaultValue,
+                                            static_cast<uint32_t>(strlen(defaultValue) + 1), flags);
     closeKey(key, root);
     return failed;
 }
 
-// Every named value: creates the key path, then writes the value with its type unless
-// KeepExisting keeps one that exists; logs "WV" or "FEV".
+// Every named value: creates the key path (only opens it when it was walked just
+// before), then writes the value with its type unless KeepExisting keeps one that
+// exists; logs "WV" or "FEV".
 int setKeyData(const char* valuePath, uint32_t type, const void* data, uint32_t size, uint32_t flags) {
     if (!valuePath || !data || strlen(valuePath) >= TEXT_CAPACITY) return 1;
     const char* slash = strrchr(valuePath, '\\');
@@ -93,25 +147,19 @@ int setKeyData(const char* valuePath, uint32_t type, const void* data, uint32_t 
     memcpy(keyPath, valuePath, slash - valuePath);
     keyPath[slash - valuePath] = '\0';
     const char* name = slash + 1;
-    if (createKeyPath(keyPath, nullptr, flags)) return 1;
-
     HKEY root = rootKeyFromPrefix(keyPath);
+    if (!root) return 1;
     HKEY key;
-    if (RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
-                      &key) != ERROR_SUCCESS)
+    if (lstrcmpiA(keyPath, setup.lastKeyPath) == 0) {
+        KeyLevels levels;
+        splitLevels(keyPath, &levels);
+        if (openLevels(root, levels, levels.count, &key) != ERROR_SUCCESS) return 1;
+    } else if (walkKeyPath(keyPath, root, flags, &key)) {
         return 1;
-    bool log = !(flags & NoLog);
-    bool existed = hasValue(key, name);
-    if (existed && (flags & KeepExisting)) {
-        RegCloseKey(key);
-        if (log) addRecord(&setup.installLog, "FEV", valuePath, nullptr);
-        return 0;
     }
-    LONG result = setData(key, keyPath, name, type, data, size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS) return 1;
-    if (log) addRecord(&setup.installLog, "WV", valuePath, existed ? "o" : "c");
-    return 0;
+    int failed = writeValue(key, keyPath, name, valuePath, type, data, size, flags);
+    closeKey(key, root);
+    return failed;
 }
 
 int setKeyValue(const char* valuePath, const char* value, uint32_t flags) {

@@ -114,16 +114,13 @@ int journalNote(char kind, const char* first, const char* second) {
     return formatJournalLine(line, kind, first, second, nullptr) || addLine(j, line);
 }
 
-int journalValueBefore(HKEY key, const char* keyPath, const char* name) {
+int journalValueBefore(const char* keyPath, const char* name, const ValueBefore& before) {
     RunJournal& j = setup.runJournal;
     if (!j.text.text) return 0;
-    static unsigned char data[JOURNAL_OLD_DATA_LIMIT];
     static char old[JOURNAL_OLD_CAPACITY];
     static char line[JOURNAL_LINE_CAPACITY];
-    DWORD type = 0, size = sizeof data;
-    LONG queried = RegQueryValueExA(key, name && name[0] ? name : nullptr, nullptr, &type, data, &size);
-    if (queried != ERROR_SUCCESS && queried != ERROR_FILE_NOT_FOUND) return 1;
-    return formatOldValue(old, queried == ERROR_SUCCESS, type, data, size) ||
+    if (before.queried != ERROR_SUCCESS && before.queried != ERROR_FILE_NOT_FOUND) return 1;
+    return formatOldValue(old, before.queried == ERROR_SUCCESS, before.type, before.data, before.size) ||
            formatJournalLine(line, 'V', keyPath, name ? name : "", old) || addLine(j, line);
 }
 

@@ -21,9 +21,16 @@ int startRunJournal();
 // Names what is about to be made (journal_records.h gives the kinds). 0, or 1 when
 // it could not be recorded: the caller must then not make it.
 int journalNote(char kind, const char* first, const char* second = nullptr);
-// Names a value of key (open, with the right to query) about to be set, with its
-// present data. 0 or 1 as above.
-int journalValueBefore(HKEY key, const char* keyPath, const char* name);
+// A value as it is before it is set: what RegQueryValueExA answered for it into a
+// buffer of JOURNAL_OLD_DATA_LIMIT bytes.
+struct ValueBefore {
+    LONG queried;  // ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA (too large to keep)...
+    DWORD type, size;
+    unsigned char data[JOURNAL_OLD_DATA_LIMIT];
+};
+// Names a value of keyPath about to be set, with its present data. 0 or 1 as above;
+// 1 also for data that could not be read or kept.
+int journalValueBefore(const char* keyPath, const char* name, const ValueBefore& before);
 
 // The run failed or was aborted: everything it made is undone and the journal goes.
 void rollbackRun();

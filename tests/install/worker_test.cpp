@@ -296,22 +296,28 @@ struct MachineState {
     std::vector<std::string> files;
     std::vector<bool> keys;
     std::string uninstaller;
+    std::string appPath;  // the App Paths key's default value, "-" when it has none
     bool operator==(const MachineState& o) const {
-        return files == o.files && keys == o.keys && uninstaller == o.uninstaller;
+        return files == o.files && keys == o.keys && uninstaller == o.uninstaller && appPath == o.appPath;
     }
 };
 
+const char APP_PATH_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovMain.exe";
+
 MachineState machineState(const std::string& folder) {
-    MachineState state{treeSnapshot(folder), {}, readFileText("C:\\windows\\JOV_UI.EXE")};
+    MachineState state{treeSnapshot(folder), {}, readFileText("C:\\windows\\JOV_UI.EXE"), "-"};
     for (const char* key : {"Software\\Jov Worker Company", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Jov Worker Product",
                             "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovMain.exe"})
         state.keys.push_back(regKeyExists(HKEY_LOCAL_MACHINE, key));
+    RegValue program = readRegValue(HKEY_LOCAL_MACHINE, APP_PATH_KEY, nullptr);
+    state.appPath = program.exists ? program.data : "-";
     return state;
 }
 
 void PrintTo(const MachineState& state, std::ostream* out) {
     for (const std::string& line : state.files) *out << "\n  " << line.substr(0, 120);
     for (bool key : state.keys) *out << "\n  key " << key;
+    *out << "\n  App Paths " << state.appPath;
 }
 
 // A file of the run that is held open by another program without any sharing.
@@ -347,6 +353,11 @@ TEST_F(Worker, FailureAnywhereLeavesTheMachineAsItWas) {
         writeFileText(product + "readme.txt", "the earlier read-me", YEAR_2019);
         CreateDirectoryA(setup.desktopFolder, nullptr);
         writeFileText(std::string(setup.desktopFolder) + "Jov Playlist Templates.lnk", "an earlier shortcut", YEAR_2019);
+        // And a registration of an earlier program, whose value must come back.
+        HKEY earlier;
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, APP_PATH_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &earlier, nullptr);
+        RegSetValueExA(earlier, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Earlier\\JovMain.exe"), 23);
+        RegCloseKey(earlier);
         std::string held = c.held && c.held[1] == ':' ? c.held : c.held ? product + c.held : "";
         if (!held.empty()) writeFileText(held, "held by another program", YEAR_2019);
         if (c.groupBlocked) {
