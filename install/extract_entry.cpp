@@ -26,9 +26,10 @@ static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
     return writeFilePiece(static_cast<FileWrite*>(write), piece, length);
 }
 
-static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path) {
+static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
+                        bool replacing) {
     FileWrite write;
-    if (openFileWrite(&write, path)) return 1;
+    if (openFileWrite(&write, path, replacing)) return 1;
     uint32_t size = 0;
     const unsigned char* inPlace = entryDataInPlace(payload, index, &size);
     unsigned char* kept = inPlace ? nullptr : takeCheckedEntry(index);
@@ -78,14 +79,28 @@ static DiskFile probeFile(const char* path) {
     return disk;
 }
 
+// What lies at the target, asked once: under Wine every lookup of a name that is not
+// there reads the whole folder, and most targets are not there. 0 with *found telling
+// whether a file is there; 1 when a folder or a link is (nothing may be written through
+// or over it).
+static int lookAtTarget(const char* path, bool* found) {
+    WIN32_FILE_ATTRIBUTE_DATA at;
+    *found = GetFileAttributesExA(path, GetFileExInfoStandard, &at) != 0;
+    return *found && (at.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 // The target below its folder; refused when a folder link on the way would lead the
-// file elsewhere.
+// file elsewhere (the target itself: lookAtTarget).
 static int targetPathOf(const char* targetFolder, const char* name,
                         char (&path)[ENGINE_PATH_CAPACITY]) {
     char base[ENGINE_PATH_CAPACITY];
     if (copyText(base, targetFolder ? targetFolder : setup.installFolder)) return 1;
     if (addBackslash(base)) return 1;
-    return joinContainedPath(path, base, name, nullptr) || crossesFolderLink(path, strlen(base));
+    if (joinContainedPath(path, base, name, nullptr)) return 1;
+    char folder[ENGINE_PATH_CAPACITY];
+    copyText(folder, path);
+    *strrchr(folder, '\\') = '\0';
+    return crossesFolderLink(folder, strlen(base));
 }
 
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {
@@ -98,8 +113,9 @@ int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint3
 
     int32_t result = -1;
     bool log = !(flags & NoLog);
-    if (createParentFolder(path, flags) == 0) {
-        DiskFile disk = probeFile(path);
+    bool found = false;
+    if (createParentFolder(path, flags) == 0 && lookAtTarget(path, &found) == 0) {
+        DiskFile disk = found ? probeFile(path) : DiskFile{false, 0, 0};
         int d = disk.present ? compareFileTimes(entryTime, disk.time) : 0;
         bool keep = false;
         if (disk.present && (flags & KeepExisting)) {
@@ -112,7 +128,7 @@ int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint3
             if (keep) {
                 if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
                 result = 0;
-            } else if (writeContent(index, unpackedSize, entryTime, path) == 0) {
+            } else if (writeContent(index, unpackedSize, entryTime, path, found) == 0) {
                 static const char* const details[] = {"o", "r", "u"};
                 const char* detail = disk.present && disk.time ? details[d + 1] : "c";
                 if (log) addRecord(&setup.installLog, "WF", path, detail);

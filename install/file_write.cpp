@@ -62,13 +62,12 @@ void putBack(const char* aside, const char* target, bool moved) {
 
 }  // namespace
 
-int openFileWrite(FileWrite* w, const char* path) {
+int openFileWrite(FileWrite* w, const char* path, bool replacing) {
     w->file = INVALID_HANDLE_VALUE;
     w->temporary[0] = '\0';
-    PathKind kind = kindOf(path);
-    if (copyText(w->target, path) || kind == PATH_FOLDER) return 1;
-    w->replacing = kind == PATH_FILE;
-    if (w->replacing) {
+    if (copyText(w->target, path)) return 1;
+    w->replacing = replacing;
+    if (replacing) {
         w->file = createTemporaryBeside(path, w->temporary);
     } else if (journalNote('F', path) == 0) {
         w->file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -111,7 +110,8 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
 
 int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t fileTime) {
     FileWrite w;
-    if (openFileWrite(&w, path)) return 1;
+    PathKind kind = kindOf(path);
+    if (kind == PATH_FOLDER || openFileWrite(&w, path, kind == PATH_FILE)) return 1;
     if (writeFilePiece(&w, data, size)) {
         discardFileWrite(&w);
         return 1;

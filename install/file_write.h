@@ -17,8 +17,10 @@ struct FileWrite {
     char temporary[MAX_PATH];
 };
 
-// Opens the destination path for writing. 0, or 1 (nothing is left behind).
-int openFileWrite(FileWrite* w, const char* path);
+// Opens the destination path for writing; the caller has looked at it: it holds a file
+// (replacing) or nothing, never a folder. 0, or 1 (nothing is left behind; also when
+// something appeared at a path said to hold nothing).
+int openFileWrite(FileWrite* w, const char* path, bool replacing);
 // Appends size bytes. 0 or 1.
 int writeFilePiece(FileWrite* w, const void* data, uint32_t size);
 // Gives the file fileTime (all three times) when not 0 and puts it in place. 0, or 1
