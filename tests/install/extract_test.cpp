@@ -262,4 +262,35 @@ TEST_F(Extract, CopyStagesNeedTheirRange) {
     EXPECT_TRUE(logLines().empty());
 }
 
+// with_target_links.sh makes Product\Help and Product\mode.txt links to the Victim folder
+// beside them; the test adds a folder where a file goes.
+TEST(ExtractLinks, NothingIsWrittenThroughOrOverALink) {
+    const std::string base = "C:\\jovtest_links\\", victim = base + "Victim\\";
+    if (!(GetFileAttributesA((base + "Product\\Help").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no links made in " << base;
+    ASSERT_EQ(0, loadTestArchive("engine.jsa"));
+    resetEngine(base);
+    const std::string product = setup.installFolder;
+    CreateDirectoryA((product + "readme.txt").c_str(), nullptr);
+    const std::vector<std::string> before = treeSnapshot(victim);
+    DialogAnswerer answerer(IDC_NEWER_KEEP);  // a target taken for a file would ask
+    const struct {
+        const char* what;
+        int32_t stage;
+        const char* name;
+    } cases[] = {
+        {"a folder on the way is a link", 10, "Help\\help.txt"},
+        {"the target is a link", 32, "mode.txt"},
+        {"the target is a folder", 10, "readme.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(-1, extractEntry(nullptr, entryIndex(c.stage, c.name), nullptr, 0));
+        EXPECT_EQ(before, treeSnapshot(victim));
+    }
+    EXPECT_TRUE(GetFileAttributesA((product + "mode.txt").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_TRUE(GetFileAttributesA((product + "readme.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    for (const std::string& line : logLines()) EXPECT_EQ(0u, line.find("CD="));
+}
+
 }  // namespace
