@@ -30,6 +30,10 @@ function(jov_add_setup target payload)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/resources"
                              "${JOV_RESOURCE_OUTPUT}")
   target_link_libraries(${target} PRIVATE jov_wizard jov_products jov_app jov_player)
+  # WinMain and the script are built as the shipped setups are, whichever folder asks.
+  set_source_files_properties("${CMAKE_SOURCE_DIR}/app/winmain.cpp"
+    "${CMAKE_SOURCE_DIR}/products/${ARG_SCRIPT}_script.cpp"
+    PROPERTIES COMPILE_OPTIONS "-fno-exceptions;-fno-asynchronous-unwind-tables;-Os")
   add_dependencies(${target} jov_setup_images)
   if(ARG_EXCLUDE_FROM_ALL)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
