@@ -71,6 +71,21 @@ uint32_t stageRun(const PayloadArchive& a, uint32_t stage, uint32_t* length) {
     return (uint32_t)(first - begin);
 }
 
+// The order of an index list: by stage, by name, or by stage and then name; equal
+// records keep their directory order. One type for the three lists, so that the sort
+// is compiled once.
+struct IndexOrder {
+    const PayloadArchive* a;
+    bool stages, names;
+    bool operator()(uint32_t x, uint32_t y) const {
+        if (stages) {
+            uint32_t sx = stageOf(*a, x), sy = stageOf(*a, y);
+            if (sx != sy || !names) return sx < sy;
+        }
+        return compareNames(nameOf(*a, x), nameOf(*a, y)) < 0;
+    }
+};
+
 int buildIndex(PayloadArchive* a) {
     uint32_t n = readLe32(a->base + ARCHIVE_AT_ENTRY_COUNT);
     uint64_t bytes = (uint64_t)n * 4 * sizeof(uint32_t);
@@ -88,15 +103,9 @@ int buildIndex(PayloadArchive* a) {
         a->byStage[i] = a->byName[i] = a->byStageName[i] = i;
         at += readLe32(a->base + at + ENTRY_AT_HEADER_LENGTH);
     }
-    const PayloadArchive& r = *a;
-    std::stable_sort(a->byStage, a->byStage + n,
-                     [&](uint32_t x, uint32_t y) { return stageOf(r, x) < stageOf(r, y); });
-    std::stable_sort(a->byName, a->byName + n,
-                     [&](uint32_t x, uint32_t y) { return compareNames(nameOf(r, x), nameOf(r, y)) < 0; });
-    std::stable_sort(a->byStageName, a->byStageName + n, [&](uint32_t x, uint32_t y) {
-        uint32_t sx = stageOf(r, x), sy = stageOf(r, y);
-        return sx != sy ? sx < sy : compareNames(nameOf(r, x), nameOf(r, y)) < 0;
-    });
+    std::stable_sort(a->byStage, a->byStage + n, IndexOrder{a, true, false});
+    std::stable_sort(a->byName, a->byName + n, IndexOrder{a, false, true});
+    std::stable_sort(a->byStageName, a->byStageName + n, IndexOrder{a, true, true});
     return 0;
 }
 
