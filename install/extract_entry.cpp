@@ -29,7 +29,8 @@ static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
 static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
                         bool replacing) {
     FileWrite write;
-    if (openFileWrite(&write, path, replacing)) return 1;
+    int opened = openFileWrite(&write, path, replacing);
+    if (opened) return opened;
     uint32_t size = 0;
     const unsigned char* inPlace = entryDataInPlace(payload, index, &size);
     unsigned char* kept = inPlace ? nullptr : takeCheckedEntry(index);
@@ -103,40 +104,51 @@ static int targetPathOf(const char* targetFolder, const char* name,
     return crossesFolderLink(folder, strlen(base));
 }
 
+static int32_t recordWritten(const char* path, const char* detail, uint32_t flags, uint32_t unpackedSize) {
+    if (!(flags & NoLog)) addRecord(&setup.installLog, "WF", path, detail);
+    return static_cast<int32_t>(unpackedSize);
+}
+
+// Writes or keeps the file at path (its folder exists) by what is there and the
+// newer-file policy.
+static int32_t placeByPolicy(HWND parent, int32_t index, const char* path, uint32_t flags, uint32_t unpackedSize,
+                             uint64_t entryTime) {
+    bool found = false;
+    if (lookAtTarget(path, &found)) return -1;
+    DiskFile disk = found ? probeFile(path) : DiskFile{false, 0, 0};
+    bool log = !(flags & NoLog);
+    if (disk.present && (flags & KeepExisting)) {
+        if (log) addRecord(&setup.installLog, "FEF", path, nullptr);
+        return 0;
+    }
+    int d = disk.present ? compareFileTimes(entryTime, disk.time) : 0;
+    if (d == -1 && !(flags & ForceOverwrite) &&
+        ((flags & KeepNewerSilently) ||
+         !askReplaceNewerFile(path, parent, disk.time, disk.size, entryTime, unpackedSize))) {
+        if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
+        return 0;
+    }
+    if (writeContent(index, unpackedSize, entryTime, path, found)) return -1;
+    static const char* const details[] = {"o", "r", "u"};
+    return recordWritten(path, disk.present && disk.time ? details[d + 1] : "c", flags, unpackedSize);
+}
+
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {
     const char* name = nullptr;
     uint32_t unpackedSize = 0;
     uint64_t entryTime = 0;
     if (entryInfo(payload, index, &name, &unpackedSize, nullptr, &entryTime) || !name) return -1;
     char path[ENGINE_PATH_CAPACITY];
-    if (targetPathOf(targetFolder, name, path)) return -1;
-
-    int32_t result = -1;
-    bool log = !(flags & NoLog);
-    bool found = false;
-    if (createParentFolder(path, flags) == 0 && lookAtTarget(path, &found) == 0) {
-        DiskFile disk = found ? probeFile(path) : DiskFile{false, 0, 0};
-        int d = disk.present ? compareFileTimes(entryTime, disk.time) : 0;
-        bool keep = false;
-        if (disk.present && (flags & KeepExisting)) {
-            if (log) addRecord(&setup.installLog, "FEF", path, nullptr);
-            result = 0;
-        } else {
-            if (d == -1 && !(flags & ForceOverwrite))
-                keep = (flags & KeepNewerSilently) ||
-                       !askReplaceNewerFile(path, parent, disk.time, disk.size, entryTime, unpackedSize);
-            if (keep) {
-                if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
-                result = 0;
-            } else if (writeContent(index, unpackedSize, entryTime, path, found) == 0) {
-                static const char* const details[] = {"o", "r", "u"};
-                const char* detail = disk.present && disk.time ? details[d + 1] : "c";
-                if (log) addRecord(&setup.installLog, "WF", path, detail);
-                result = static_cast<int32_t>(unpackedSize);
-            }
-        }
+    if (targetPathOf(targetFolder, name, path) || createParentFolder(path, flags)) return -1;
+    // A folder this run made holds only what this run, or another program meanwhile, put
+    // there: the new file is made at once, and what is there looked at only when the
+    // name turns out to be taken.
+    if (madeByThisRun(path, static_cast<size_t>(strrchr(path, '\\') - path))) {
+        int made = writeContent(index, unpackedSize, entryTime, path, false);
+        if (made == 0) return recordWritten(path, "c", flags, unpackedSize);
+        if (made != FILE_WRITE_TAKEN) return -1;
     }
-    return result;
+    return placeByPolicy(parent, index, path, flags, unpackedSize, entryTime);
 }
 
 uint32_t copyModeFlags(const char* mode) {

@@ -27,11 +27,17 @@ int freeNameBeside(const char* path, char letter, char (&name)[MAX_PATH]) {
     return 1;
 }
 
-// A temporary file beside path, named in the journal before it is made.
-HANDLE createTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
-    if (freeNameBeside(path, 'j', temporary) || journalNote('T', temporary)) return INVALID_HANDLE_VALUE;
-    return CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+// A new file at path, named in the journal (as kind) before it is made. When it cannot
+// be made, the note goes again: a name another program took in the meantime must not be
+// deleted as this run's. 0, 1, or FILE_WRITE_TAKEN when something is at path.
+int createNoted(char kind, const char* path, HANDLE* file) {
+    *file = INVALID_HANDLE_VALUE;
+    if (journalNote(kind, path)) return 1;
+    *file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*file != INVALID_HANDLE_VALUE) return 0;
+    DWORD error = GetLastError();
+    journalDropLast();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FILE_WRITE_TAKEN : 1;
 }
 
 bool refusedBySharing(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
@@ -67,13 +73,9 @@ int openFileWrite(FileWrite* w, const char* path, bool replacing) {
     w->temporary[0] = '\0';
     if (copyText(w->target, path)) return 1;
     w->replacing = replacing;
-    if (replacing) {
-        w->file = createTemporaryBeside(path, w->temporary);
-    } else if (journalNote('F', path) == 0) {
-        w->file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    }
-    return w->file == INVALID_HANDLE_VALUE;
+    if (!replacing) return createNoted('F', path, &w->file);
+    // The temporary's name was free a moment ago: one taken since is a plain failure.
+    return freeNameBeside(path, 'j', w->temporary) || createNoted('T', w->temporary, &w->file) != 0;
 }
 
 int writeFilePiece(FileWrite* w, const void* data, uint32_t size) {

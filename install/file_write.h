@@ -17,9 +17,11 @@ struct FileWrite {
     char temporary[MAX_PATH];
 };
 
-// Opens the destination path for writing; the caller has looked at it: it holds a file
-// (replacing) or nothing, never a folder. 0, or 1 (nothing is left behind; also when
-// something appeared at a path said to hold nothing).
+enum { FILE_WRITE_TAKEN = 2 };
+
+// Opens the destination path for writing; the caller has looked at it, or knows: it
+// holds a file (replacing) or nothing, never a folder. 0; 1 on failure; FILE_WRITE_TAKEN
+// when a path said to hold nothing holds something. Nothing is left behind on either.
 int openFileWrite(FileWrite* w, const char* path, bool replacing);
 // Appends size bytes. 0 or 1.
 int writeFilePiece(FileWrite* w, const void* data, uint32_t size);

@@ -36,6 +36,7 @@ int createFolderPath(const char* path, uint32_t flags) {
             continue;
         }
         if (journalNote('D', prefix) || !CreateDirectoryA(prefix, nullptr)) return refuse();
+        rememberMadeFolder(prefix);
         lastCreated = true;
         if (log) addRecord(&setup.installLog, "CD", prefix, "c");
     }

@@ -79,6 +79,8 @@ void finish(RunJournal& j, bool succeeded) {
     }
     discardInstallLog(&j.text);
     j.written = 0;
+    j.lastLine = 0;
+    j.madeCount = 0;
 }
 
 // Adds line to the text and the file; on failure neither keeps it, so that what was
@@ -86,7 +88,10 @@ void finish(RunJournal& j, bool succeeded) {
 int addLine(RunJournal& j, const char* line) {
     uint32_t before = j.text.length;
     if (appendText(&j.text, line)) return 1;
-    if (writePending(j) == 0) return 0;
+    if (writePending(j) == 0) {
+        j.lastLine = before;
+        return 0;
+    }
     j.text.length = before;
     j.text.text[before] = '\0';
     return 1;
@@ -98,6 +103,8 @@ int startRunJournal() {
     RunJournal& j = setup.runJournal;
     j.file = nullptr;
     j.written = 0;
+    j.lastLine = 0;
+    j.madeCount = 0;
     char path[TEXT_CAPACITY];
     if (!journalPath(path)) {
         JournalTrust trust;
@@ -122,6 +129,38 @@ int journalValueBefore(const char* keyPath, const char* name, const ValueBefore&
     if (before.queried != ERROR_SUCCESS && before.queried != ERROR_FILE_NOT_FOUND) return 1;
     return formatOldValue(old, before.queried == ERROR_SUCCESS, before.type, before.data, before.size) ||
            formatJournalLine(line, 'V', keyPath, name ? name : "", old) || addLine(j, line);
+}
+
+void journalDropLast() {
+    RunJournal& j = setup.runJournal;
+    if (!j.text.text || j.lastLine >= j.text.length) return;
+    j.text.length = j.lastLine;
+    j.text.text[j.lastLine] = '\0';
+    if (j.written <= j.lastLine) return;
+    // Should the file keep the line after all, the lines after it still follow it there;
+    // only an undo of the file (a killed run) then finds that name, as when a run is
+    // killed between a note and the create.
+    if (SetFilePointer(j.file, static_cast<LONG>(j.lastLine), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !SetEndOfFile(j.file))
+        SetFilePointer(j.file, 0, nullptr, FILE_END);
+    j.written = j.lastLine;
+}
+
+void rememberMadeFolder(const char* folder) {
+    RunJournal& j = setup.runJournal;
+    if (strlen(folder) >= JOURNAL_PATH_CAPACITY) return;
+    copyText(j.madeFolders[j.madeCount % MADE_FOLDERS_KEPT], folder);
+    j.madeCount++;
+}
+
+bool madeByThisRun(const char* path, size_t length) {
+    const RunJournal& j = setup.runJournal;
+    uint32_t kept = j.madeCount < MADE_FOLDERS_KEPT ? j.madeCount : uint32_t{MADE_FOLDERS_KEPT};
+    for (uint32_t i = 0; i < kept; i++) {
+        const char* folder = j.madeFolders[i];
+        if (strncmp(folder, path, length) == 0 && folder[length] == '\0') return true;
+    }
+    return false;
 }
 
 void rollbackRun() { finish(setup.runJournal, false); }

@@ -8,10 +8,16 @@
 #include "install/install_log.h"
 #include "install/journal_records.h"
 
+enum { MADE_FOLDERS_KEPT = 16 };
+
 struct RunJournal {
     InstallLog text;     // this run's lines
     uint32_t written;    // bytes of text already in the file
+    uint32_t lastLine;   // where the last line added begins
     HANDLE file;         // null until the installation folder exists
+    // The folders this run created, the latest MADE_FOLDERS_KEPT of them.
+    char madeFolders[MADE_FOLDERS_KEPT][JOURNAL_PATH_CAPACITY];
+    uint32_t madeCount;
 };
 
 // Starts this run's journal, after undoing one that a killed run left in the
@@ -28,9 +34,20 @@ struct ValueBefore {
     DWORD type, size;
     unsigned char data[JOURNAL_OLD_DATA_LIMIT];
 };
+// What the last note named was not made after all (a new file whose name another
+// program took first): the note goes from the text and from the file, so that no undo
+// removes what is not this run's.
+void journalDropLast();
 // Names a value of keyPath about to be set, with its present data. 0 or 1 as above;
 // 1 also for data that could not be read or kept.
 int journalValueBefore(const char* keyPath, const char* name, const ValueBefore& before);
+
+// folder (no trailing backslash) has just been created by this run.
+void rememberMadeFolder(const char* folder);
+// Whether the first length characters of path are a folder this run created (among the
+// latest it remembers): a file in it can only be there if this run or another program
+// put it there meanwhile.
+bool madeByThisRun(const char* path, size_t length);
 
 // The run failed or was aborted: everything it made is undone and the journal goes.
 void rollbackRun();

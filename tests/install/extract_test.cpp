@@ -3,6 +3,7 @@
 #include "install/engine_flags.h"
 #include "install/extract_entry.h"
 #include "install/file_date.h"
+#include "install/run_journal.h"
 #include "app/page_protocol.h"
 #include "app/size_text.h"
 #include "resources/newer_file_ids.h"
@@ -165,6 +166,42 @@ TEST_F(Extract, LockedFileFailsAndStaysWholeWithNoTemporaryLeft) {
     EXPECT_EQ(std::vector<std::string>{"CD=\"" + base + "\",\"e\""}, logLines());
 }
 
+// A folder the run made is written into without a look first; a name another program
+// took there meanwhile is still a file on disk like any other: asked about, kept or
+// replaced, and put back as it was when the run is rolled back.
+TEST_F(Extract, AFileAnotherProgramPutsIntoAFolderOfTheRunIsNotTakenForOurs) {
+    int32_t planted = entryIndex(40, "patchme\\escape.txt");
+    patchEntryName(planted, "Help\\planted.txt");
+    const std::string help = product + "Help\\", path = help + "planted.txt";
+    const struct {
+        const char* what;
+        int64_t diskMinusEntry;  // seconds
+        std::string record;
+        int questions;
+        std::string content;  // before the rollback
+    } cases[] = {
+        {"a newer file is asked about and kept", 3600, "FNF=\"" + path + "\"", 1, OLD_CONTENT},
+        {"an older file is replaced", -3600, "WF=\"" + path + "\",\"u\"", 0, NEW_CONTENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(path.c_str());
+        RemoveDirectoryA(help.c_str());
+        resetEngine(folder);
+        ASSERT_EQ(0, startRunJournal());
+        ASSERT_GT(extractEntry(nullptr, entryIndex(10, "Help\\help.txt"), nullptr, 0), 0);
+        writeFileText(path, OLD_CONTENT, entryTime(planted) + c.diskMinusEntry * SECONDS);
+        DialogAnswerer answerer(IDC_NEWER_KEEP);
+        extractEntry(nullptr, planted, nullptr, 0);
+        EXPECT_EQ(c.questions, answerer.newerFileQuestions());
+        EXPECT_EQ(c.record, logLines().back());
+        EXPECT_EQ(c.content, readFileText(path));
+        rollbackRun();
+        EXPECT_EQ(OLD_CONTENT, readFileText(path));
+        EXPECT_EQ(std::vector<std::string>{"planted.txt"}, folderNames(help));
+    }
+}
+
 TEST_F(Extract, DeflatedEntryWithSubfolderCreatesTheFolderFirst) {
     EXPECT_GT(extractEntry(nullptr, entryIndex(10, "big.txt"), nullptr, 0), 0);
     EXPECT_EQ(readFileText(std::string("Z:") + JOV_FIXTURE_SOURCE_DIR + "\\files\\big.txt"),
@@ -266,7 +303,8 @@ TEST_F(Extract, CopyStagesNeedTheirRange) {
 // beside them; the test adds a folder where a file goes.
 TEST(ExtractLinks, NothingIsWrittenThroughOrOverALink) {
     const std::string base = "C:\\jovtest_links\\", victim = base + "Victim\\";
-    if (!(GetFileAttributesA((base + "Product\\Help").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+    DWORD help = GetFileAttributesA((base + "Product\\Help").c_str());
+    if (help == INVALID_FILE_ATTRIBUTES || !(help & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "no links made in " << base;
     ASSERT_EQ(0, loadTestArchive("engine.jsa"));
     resetEngine(base);
