@@ -143,6 +143,17 @@ TEST_F(Shortcuts, AbortIsSeenAfterTheFirstShortcut) {
     EXPECT_FALSE(fileExists(std::string(setup.desktopFolder) + "Jov Playlist Templates.lnk"));
 }
 
+// The links are made in archive order: one that cannot be made ends the stage with
+// those before it in place and logged, and none after it.
+TEST_F(Shortcuts, AnUnusableEntryStopsTheStageAfterTheLinksBeforeIt) {
+    patchEntryName(entryIndex(21, "^DESK\\Jov Playlist Templates"), "^LINK\\Jov Playlist Templates");
+    EXPECT_EQ(ANSWER_FAILED, makeLinks(0, 3));
+    std::string group = setup.groupFolder, first = group + "Jov Player\\Surf Jov Files.lnk";
+    EXPECT_EQ(std::string(setup.installFolder) + "JovPlay.exe", loadLink(first).target);
+    EXPECT_FALSE(fileExists(group + "Jov Player\\Read Me.lnk"));
+    EXPECT_EQ("WL=\"" + first + "\",\"f\"", logLines().back());
+}
+
 TEST_F(Shortcuts, NamesAndTargetsReachingOutsideAreRefused) {
     int32_t named = entryIndex(41, "^PROG\\patchme\\escape");
     const char* names[] = {"^PROG\\..\\..\\escape", "^DESK\\..\\escape", "^PROG\\C:\\escape", "^LINK\\escape"};

@@ -3,7 +3,7 @@
 # before, and the difference is printed when there is one.
 # Usage: nothing_left.sh DRIVER SETUP JOV SCENARIO [SECOND_SETUP]
 #   abort_early    Abort as soon as the progress page shows (integrity check or folders)
-#   abort_links    Abort while the shortcuts are made (a setup with 300 of them)
+#   abort_links    Abort while the shortcuts are made (a setup with 1000 of them)
 #   failed_links   a file stands where the Start-menu group must go: the shortcut step fails
 #   folder_link    the installation folder's "Help" is a link to a folder elsewhere
 #   killed         the setup is killed while it copies a large file; the next install
