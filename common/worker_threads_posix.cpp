@@ -1,6 +1,7 @@
 #include "common/worker_threads.h"
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { MOST_THREADS = 64 };
@@ -33,4 +34,9 @@ void runOnThreads(unsigned count, void (*body)(void*), void* context) {
         started++;
     body(context);
     for (unsigned i = 0; i < started; i++) pthread_join(threads[i], nullptr);
+}
+
+void pauseBriefly() {
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
 }

@@ -43,3 +43,5 @@ void runOnThreads(unsigned count, void (*body)(void*), void* context) {
     if (started) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
     for (DWORD i = 0; i < started; i++) CloseHandle(threads[i]);
 }
+
+void pauseBriefly() { Sleep(1); }

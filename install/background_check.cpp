@@ -2,18 +2,24 @@
 #include <windows.h>
 #include "app/setup_state.h"
 #include "common/worker_threads.h"
+#include "payload/ahead_store.h"
 #include "payload/archive_check.h"
 
 // Only the thread that starts the check and the one that fetches its verdict touch
-// this; the event orders everything the check wrote before the fetch reads it.
+// this; the event orders everything the check wrote before the fetch reads it. The
+// store is shared with the helpers inflating ahead through its atomic states only.
 enum { CHECK_IDLE, CHECK_RUNNING };
 enum { PROGRESS_POLL_MS = 15 };
+// Helpers inflating ahead of the copy: a few outrun one thread's writing.
+enum { AHEAD_MOST_HELPERS = 4 };
 
 static volatile LONG state = CHECK_IDLE;
 static HANDLE finished;  // manual-reset, set when the verdict is in
+static HANDLE helpersEnded;  // manual-reset, set while no helper runs
 static volatile LONG shownPosition, shownTotal;
 static int passed;
-static CheckedContents kept;
+static AheadStore kept;
+static unsigned helperCount;
 
 static void noteProgress(void*, uint32_t position, uint32_t total) {
     InterlockedExchange(&shownTotal, static_cast<LONG>(total));
@@ -28,15 +34,41 @@ static void showProgress(const ProgressSink* sink) {
 static void runCheck() {
     int32_t first = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyFirst"));
     int32_t last = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyLast"));
-    CheckedContents* keep = &kept;
-    if (first == -1 || last == -1 || openCheckedContents(&kept, payload, static_cast<uint32_t>(first),
-                                                         static_cast<uint32_t>(last), CHECK_KEEP_BUDGET))
+    AheadStore* keep = &kept;
+    if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
+                                                    static_cast<uint32_t>(last), CHECK_KEEP_BUDGET))
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;
-    // One processor stays for the wizard and its sounds.
+    // One processor stays for the wizard and its sounds, and later for the copy.
     unsigned processors = processorCount();
-    passed = checkArchiveKeeping(payload, &sink, &check, keep, processors > 1 ? processors - 1 : 1);
+    unsigned others = processors > 1 ? processors - 1 : 1;
+    passed = checkArchiveKeeping(payload, &sink, &check, keep, others);
+    unsigned most = AHEAD_MOST_HELPERS;
+    helperCount = !keep || processors == 1 ? 0 : others < most ? others : most;
+}
+
+static DWORD WINAPI helperThread(LPVOID) {
+    runOnThreads(helperCount, inflateAhead, &kept);
+    SetEvent(helpersEnded);
+    return 0;
+}
+
+// Once the copy is next, helpers inflate ahead of it what the check did not keep; on
+// one processor there are none and the copy inflates everything itself.
+static void startHelpers() {
+    if (!helperCount) return;
+    if (!helpersEnded) helpersEnded = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    if (!helpersEnded) return;
+    ResetEvent(helpersEnded);
+    HANDLE thread = CreateThread(nullptr, 0, helperThread, nullptr, CREATE_SUSPENDED, nullptr);
+    if (!thread) {
+        SetEvent(helpersEnded);
+        return;
+    }
+    SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
+    ResumeThread(thread);
+    CloseHandle(thread);
 }
 
 static DWORD WINAPI checkThread(LPVOID) {
@@ -77,13 +109,21 @@ int awaitBackgroundCheck(const ProgressSink* sink) {
     while (WaitForSingleObject(finished, PROGRESS_POLL_MS) == WAIT_TIMEOUT) showProgress(sink);
     showProgress(sink);
     InterlockedExchange(&state, CHECK_IDLE);
+    if (passed) startHelpers();
     return passed;
 }
 
 unsigned char* takeCheckedEntry(int32_t index) {
-    return state == CHECK_IDLE ? takeCheckedContent(&kept, index) : nullptr;
+    return state == CHECK_IDLE ? takeAheadContent(&kept, index) : nullptr;
+}
+
+void giveBackCheckedEntry(int32_t index, unsigned char* content) {
+    giveBackContent(&kept, index, content);
 }
 
 void releaseCheckedEntries() {
-    if (state == CHECK_IDLE && kept.contents) closeCheckedContents(&kept);
+    if (state != CHECK_IDLE) return;
+    stopAhead(&kept);
+    if (helpersEnded) WaitForSingleObject(helpersEnded, INFINITE);
+    closeAheadStore(&kept);
 }

@@ -1,6 +1,8 @@
 // The archive check on a thread of its own, started once the archive is open, so that
 // its verdict is ready, or nearly, when the worker needs it. What it inflated for the
-// copy stages is kept (within CHECK_KEEP_BUDGET) for the copy to take.
+// copy stages is kept (within CHECK_KEEP_BUDGET) for the copy to take; once the verdict
+// is fetched, a few helpers inflate ahead of the copy, in its order, within the same
+// budget.
 #pragma once
 #include <stdint.h>
 #include "payload/payload_reader.h"
@@ -11,11 +13,13 @@
 void startBackgroundCheck();
 // Waits for the verdict of the running check, starting one first when none runs;
 // sink (may be null) is shown the progress as it goes, on this thread. 1 when the
-// archive passes. The kept contents stay for takeCheckedEntry; the next start checks
-// again.
+// archive passes; the helpers then start. The kept contents stay for
+// takeCheckedEntry; the next start checks again.
 int awaitBackgroundCheck(const ProgressSink* sink);
-// The content the last fetched check kept for index (its unpackedSize bytes), now the
-// caller's to release with freeEntryData; null when none was kept.
+// The content kept or inflated ahead for index (its unpackedSize bytes, CRC checked),
+// now the caller's to hand back with giveBackCheckedEntry; null when none is ready.
+// Contents held for entries before index in the copy's order are released.
 unsigned char* takeCheckedEntry(int32_t index);
-// Releases what the copy did not take.
+void giveBackCheckedEntry(int32_t index, unsigned char* content);
+// Stops the helpers and releases what the copy did not take.
 void releaseCheckedEntries();

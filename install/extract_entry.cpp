@@ -47,7 +47,7 @@ static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime,
         ContentSink sink = {takePiece, &write};
         failed = streamEntry(payload, index, &sink);
     }
-    freeEntryData(kept);
+    giveBackCheckedEntry(index, kept);
     if (failed) {
         discardFileWrite(&write);
         return 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include "common/worker_threads.h"
+#include "payload/ahead_store.h"
 #include "payload/entry_content.h"
 #include "payload/payload_format.h"
 
@@ -22,7 +23,7 @@ struct CheckJob {
     const PayloadArchive* archive;
     PayloadArchiveHeader header;
     const ProgressSink* sink;
-    CheckedContents* kept;
+    AheadStore* kept;
     uint32_t sliceCount;
     uint32_t taskCount;
     uint32_t* order;          // entry i is task i, slice k is task entryCount + k
@@ -31,7 +32,6 @@ struct CheckJob {
     unsigned char* entryFaults;
     std::atomic<uint32_t> nextTask;
     std::atomic<uint32_t> tasksDone;
-    std::atomic<uint32_t> budgetLeft;
     std::atomic<uint64_t> done;  // CRC bytes plus entry input bytes
     uint64_t total;
     std::atomic<int> reporting;
@@ -58,27 +58,10 @@ void advance(void* context, uint32_t bytes) {
     reportProgress(job);
 }
 
-int reserve(std::atomic<uint32_t>* left, uint32_t bytes) {
-    uint32_t now = left->load();
-    while (now >= bytes)
-        if (left->compare_exchange_weak(now, now - bytes)) return 1;
-    return 0;
-}
-
-int keepable(const CheckJob& job, const PayloadEntryHeader& e) {
-    const CheckedContents* kept = job.kept;
-    return kept && e.flags == PAYLOAD_FLAG_DEFLATED && e.stage >= kept->firstStage &&
-           e.stage <= kept->lastStage && sizesPossible(e);
-}
-
 void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
     PayloadEntryHeader e;
     entryRecord(*job->archive, (int32_t)index, &e);
-    unsigned char* whole = nullptr;
-    if (keepable(*job, e) && reserve(&job->budgetLeft, e.unpackedSize)) {
-        whole = (unsigned char*)malloc(e.unpackedSize ? e.unpackedSize : 1);
-        if (!whole) job->budgetLeft += e.unpackedSize;
-    }
+    unsigned char* whole = job->kept ? keepRoomFor(job->kept, (int32_t)index) : nullptr;
     ContentOutput out = {whole, room, CONTENT_STEP, nullptr, advance, job};
     uint32_t crc = 0;
     int fault = !produceContent(*job->archive, e, out, &crc) ? ARCHIVE_BAD_ENTRY_READ
@@ -86,12 +69,7 @@ void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
                                                              : ARCHIVE_OK;
     job->entryFaults[index] = (unsigned char)fault;
     job->entryCrcs[index] = crc;
-    if (whole && fault == ARCHIVE_OK) {
-        job->kept->contents[index] = whole;
-    } else if (whole) {
-        free(whole);
-        job->budgetLeft += e.unpackedSize;
-    }
+    if (whole) settleKept(job->kept, (int32_t)index, whole, fault == ARCHIVE_OK);
 }
 
 void checkSlice(CheckJob* job, uint32_t slice) {
@@ -178,42 +156,10 @@ void verdict(const CheckJob& job, ArchiveCheck* check) {
     }
 }
 
-void releaseKept(CheckedContents* kept) {
-    for (uint32_t i = 0; kept && i < kept->count; i++) {
-        free(kept->contents[i]);
-        kept->contents[i] = nullptr;
-    }
-}
-
 }  // namespace
 
-int openCheckedContents(CheckedContents* kept, const PayloadArchive& archive, uint32_t firstStage,
-                        uint32_t lastStage, uint32_t budget) {
-    kept->firstStage = firstStage;
-    kept->lastStage = lastStage;
-    kept->budget = budget;
-    kept->count = archive.entryCount;
-    kept->contents = (unsigned char**)calloc(archive.entryCount ? archive.entryCount : 1, sizeof(unsigned char*));
-    if (!kept->contents) kept->count = 0;
-    return kept->contents == nullptr;
-}
-
-unsigned char* takeCheckedContent(CheckedContents* kept, int32_t index) {
-    if (!kept || index < 0 || (uint32_t)index >= kept->count) return nullptr;
-    unsigned char* content = kept->contents[index];
-    kept->contents[index] = nullptr;
-    return content;
-}
-
-void closeCheckedContents(CheckedContents* kept) {
-    releaseKept(kept);
-    free(kept->contents);
-    kept->contents = nullptr;
-    kept->count = 0;
-}
-
 int checkArchiveKeeping(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check,
-                        CheckedContents* kept, unsigned threads) {
+                        AheadStore* kept, unsigned threads) {
     check->fault = ARCHIVE_OK;
     check->entry = -1;
     check->storedCrc = check->actualCrc = 0;
@@ -226,10 +172,9 @@ int checkArchiveKeeping(const PayloadArchive& archive, const ProgressSink* sink,
     job.archive = &archive;
     decodeArchiveHeader(archive.base, &job.header);
     job.sink = sink;
-    job.kept = kept && kept->count == archive.entryCount ? kept : nullptr;
+    job.kept = kept && kept->archive == &archive ? kept : nullptr;
     job.nextTask = 0;
     job.tasksDone = 0;
-    job.budgetLeft = job.kept ? job.kept->budget : 0;
     job.done = 0;
     job.reporting = 0;
     job.order = nullptr;
@@ -244,7 +189,7 @@ int checkArchiveKeeping(const PayloadArchive& archive, const ProgressSink* sink,
     runOnThreads(threads, runTasks, &job);
     verdict(job, check);
     free(job.order);
-    if (check->fault != ARCHIVE_OK) releaseKept(job.kept);
+    if (check->fault != ARCHIVE_OK && job.kept) releaseHeldContents(job.kept);
     else if (sink && sink->report)
         sink->report(sink->context, scaled(job.total, job.total), scaled(job.total, job.total));
     return check->fault == ARCHIVE_OK;

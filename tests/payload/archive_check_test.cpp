@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <zlib.h>
+#include <algorithm>
 #include <string>
 #include <vector>
+#include "payload/ahead_store.h"
 #include "payload/archive_check.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
@@ -77,39 +79,37 @@ struct CheckTest : ::testing::Test {
     }
 };
 
-TEST_F(CheckTest, KeepsDeflatedCopyStageEntriesWithinTheBudget) {
+// The copy takes the deflated entries of stages 10 and 11 in the order small (2),
+// large (3), other (5): the check keeps the start of that order that fits the
+// budget, passing over an entry that could never fit.
+TEST_F(CheckTest, KeepsTheStartOfTheCopysDeflatedEntriesThatFitsTheBudget) {
     ASSERT_EQ(PAYLOAD_FLAG_STORED, flagsOf(4));
     for (uint32_t i : {1u, 2u, 3u, 5u, 6u}) ASSERT_EQ(PAYLOAD_FLAG_DEFLATED, flagsOf(i)) << i;
-    struct Case { uint32_t budget; bool allKept; };
-    const Case cases[] = {{64u << 20, true}, {6 * 256 * 1024 + 206000, true}, {6 * 256 * 1024 + 205999, false},
-                          {210000, false}, {4999, false}, {0, false}};
+    const uint32_t all = 5000 + (6 * 256 * 1024 + 1000) + 200000;
+    struct Case { uint32_t budget; std::vector<uint32_t> kept; };
+    const Case cases[] = {{64u << 20, {2, 3, 5}}, {all, {2, 3, 5}}, {all - 1, {2, 3}},
+                          {205000, {2, 5}}, {204999, {2}}, {4999, {}}, {0, {}}};
     for (const Case& c : cases) {
         for (unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(testing::Message() << "budget " << c.budget << ", threads " << threads);
-            CheckedContents kept;
-            ASSERT_EQ(0, openCheckedContents(&kept, archive, 10, 11, c.budget));
+            AheadStore kept;
+            ASSERT_EQ(0, openAheadStore(&kept, archive, 10, 11, c.budget));
             ArchiveCheck check;
             ASSERT_EQ(1, checkArchiveKeeping(archive, nullptr, &check, &kept, threads));
-            uint64_t keptBytes = 0;
             for (uint32_t i = 0; i < entries.size(); i++) {
-                unsigned char* content = takeCheckedContent(&kept, (int32_t)i);
-                bool inRange = entries[i].stage >= 10 && entries[i].stage <= 11 && flagsOf(i) == PAYLOAD_FLAG_DEFLATED;
-                if (!inRange) {
-                    EXPECT_EQ(nullptr, content) << i;
-                } else if (c.allKept) {
-                    EXPECT_NE(nullptr, content) << i;
-                }
+                unsigned char* content = takeAheadContent(&kept, (int32_t)i);
+                bool expected = std::find(c.kept.begin(), c.kept.end(), i) != c.kept.end();
+                EXPECT_EQ(expected, content != nullptr) << i;
                 if (content) {
                     EXPECT_EQ(0, memcmp(content, entries[i].content.data(), entries[i].content.size())) << i;
-                    keptBytes += entries[i].content.size();
                 }
-                EXPECT_EQ(nullptr, takeCheckedContent(&kept, (int32_t)i)) << "taken twice: " << i;
-                freeEntryData(content);
+                giveBackContent(&kept, (int32_t)i, content);
+                EXPECT_EQ(nullptr, takeAheadContent(&kept, (int32_t)i)) << "taken twice: " << i;
             }
-            EXPECT_LE(keptBytes, c.budget);
-            EXPECT_EQ(nullptr, takeCheckedContent(&kept, -1));
-            EXPECT_EQ(nullptr, takeCheckedContent(&kept, (int32_t)entries.size()));
-            closeCheckedContents(&kept);
+            EXPECT_EQ(c.budget, kept.budgetLeft.load());
+            EXPECT_EQ(nullptr, takeAheadContent(&kept, -1));
+            EXPECT_EQ(nullptr, takeAheadContent(&kept, (int32_t)entries.size()));
+            closeAheadStore(&kept);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <zlib.h>
 #include <vector>
+#include "payload/ahead_store.h"
 #include "payload/archive_check.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
@@ -224,14 +225,16 @@ TEST(CorruptArchive, EachCorruptionGetsItsAnswer) {
         // However the work is shared out, the answer is the same, and a failed check
         // keeps nothing for the copy.
         for (unsigned threads : {1u, 3u, 8u}) {
-            CheckedContents kept;
-            ASSERT_EQ(0, openCheckedContents(&kept, a, 0, 30, 1 << 20));
+            AheadStore kept;
+            ASSERT_EQ(0, openAheadStore(&kept, a, 0, 30, 1 << 20));
             EXPECT_EQ(c.fault == ARCHIVE_OK, checkArchiveKeeping(a, nullptr, &check, &kept, threads));
             EXPECT_EQ(c.fault, check.fault) << threads;
             EXPECT_EQ(c.entry, check.entry) << threads;
-            for (uint32_t i = 0; c.fault != ARCHIVE_OK && i < kept.count; i++)
-                EXPECT_EQ(nullptr, kept.contents[i]) << i;
-            closeCheckedContents(&kept);
+            if (c.fault != ARCHIVE_OK) {
+                EXPECT_EQ(1u << 20, kept.budgetLeft.load()) << threads;
+                for (uint32_t i = 0; i < a.entryCount; i++) EXPECT_EQ(nullptr, takeAheadContent(&kept, (int32_t)i)) << i;
+            }
+            closeAheadStore(&kept);
         }
         if (c.fault == ARCHIVE_BAD_BOUNDS || c.opens) {
             EXPECT_EQ(0, a.directoryGood);

@@ -2,6 +2,7 @@
 // names checked.
 #include <stdint.h>
 #include <string.h>
+#include "payload/ahead_store.h"
 #include "payload/archive_check.h"
 #include "payload/archive_names.h"
 #include "payload/payload_reader.h"
@@ -42,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     installedKilobytes(archive, 2);
     validateArchive(archive, nullptr);
     firstBadEntryName(archive, 2);
-    CheckedContents kept;
-    if (openCheckedContents(&kept, archive, 0, 30, 1 << 16) == 0) {
+    AheadStore kept;
+    if (openAheadStore(&kept, archive, 0, 30, 1 << 16) == 0) {
         ArchiveCheck check;
         checkArchiveKeeping(archive, nullptr, &check, &kept, 2);
-        for (int32_t i = 0; i < count; i++) freeEntryData(takeCheckedContent(&kept, i));
-        closeCheckedContents(&kept);
+        for (int32_t i = 0; i < count; i++) giveBackContent(&kept, i, takeAheadContent(&kept, i));
+        closeAheadStore(&kept);
     }
     closeArchive(&archive);
     return 0;

@@ -1,0 +1,59 @@
+// Contents of the copy stages' deflated entries, inflated before the copy reaches them
+// and held within a memory budget: first by the archive check, then by a few helper
+// threads running ahead of the copy in its order. The copy takes what is ready and
+// inflates the rest itself, so it never waits.
+//
+// Each entry of the copy's order has a place whose state moves only forward:
+// EMPTY -> CLAIMED (a thread inflates it) -> READY (its CRC matched) -> PASSED, and
+// any state may jump to PASSED. Every step is one atomic operation on that state,
+// so a content belongs to exactly one thread at any time: the one that claimed it
+// until it is READY, then whoever moves it from READY to PASSED.
+#pragma once
+#include <stdint.h>
+#include <atomic>
+#include "payload/payload_reader.h"
+
+struct AheadStore {
+    const PayloadArchive* archive;
+    uint32_t budget;                // bytes the held contents may take together
+    uint32_t places;                // deflated entries of the copy stages
+    int32_t* indexAt;               // entry index of each place, in the copy's order
+    uint32_t* placeOf;              // place of each entry index; places for none
+    uint32_t* sizeAt;               // unpackedSize of each place
+    std::atomic<uint32_t>* states;  // of each place
+    unsigned char** contents;       // of each READY place
+    uint32_t checkPlaces;           // the check keeps places below this: the start that fits
+    std::atomic<uint32_t> budgetLeft;
+    std::atomic<uint32_t> nextPlace;  // where the helpers claim next
+    std::atomic<uint32_t> copyPlace;  // first place the copy has not passed
+    std::atomic<uint32_t> stopping;   // 1: helpers end after their current entry
+};
+
+// Ready to hold the deflated entries of stages first to last (taken in the order of
+// stage, then index, as the copy writes them) within budget bytes. 0 on success, 1
+// when memory fails (the store then holds nothing but can still be closed).
+int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,
+                   uint32_t lastStage, uint32_t budget);
+// For the check: room of unpackedSize bytes to keep index in, when it is among the
+// first places of the order that fit the budget; null otherwise. The room goes back
+// with settleKept.
+unsigned char* keepRoomFor(AheadStore* store, int32_t index);
+// The check is done with the room of index: held when good is 1 (its CRC matched),
+// else released.
+void settleKept(AheadStore* store, int32_t index, unsigned char* room, int good);
+// A helper: inflates places from the copy's position on, in order, as long as the
+// budget allows, waiting for budget when it is spent, until the order is done or the
+// store stops. Runs on any number of threads at once.
+void inflateAhead(void* store);
+// For the copy, at index: the held content (unpackedSize bytes, CRC checked), now the
+// caller's until giveBackContent; null when it is not ready, and then no helper will
+// hand it over later. Places before index are passed, and what they held released.
+unsigned char* takeAheadContent(AheadStore* store, int32_t index);
+// Releases a content taken from the store, freeing its part of the budget.
+void giveBackContent(AheadStore* store, int32_t index, unsigned char* content);
+// Tells the helpers to end after the entry each is on.
+void stopAhead(AheadStore* store);
+// Passes every place and releases what was held: nothing is handed over any more.
+void releaseHeldContents(AheadStore* store);
+// Releases everything held; no helper may run any more. Closing twice is harmless.
+void closeAheadStore(AheadStore* store);

@@ -1,0 +1,244 @@
+// Contents inflated ahead of the copy: what is handed over, in what order it is made,
+// what a fault or a stop leaves behind, and the budget through all of it.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+#include "payload/ahead_store.h"
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
+#include "tests/payload/sample_archive.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+const uint32_t BUDGET = 200000;
+const uint32_t FIRST_STAGE = 10, LAST_STAGE = 11;
+
+// Text that deflates, different for every seed, so that one entry's content cannot
+// pass for another's.
+Bytes textOf(size_t length, uint32_t seed) {
+    Bytes text(length);
+    for (size_t i = 0; i < length; i++) {
+        seed = seed * 1103515245 + 12345;
+        text[i] = (unsigned char)("abcdefgh \r\n"[(seed >> 16) % 11]);
+    }
+    return text;
+}
+
+PackEntry fileEntry(uint32_t stage, uint32_t size, uint32_t seed, int mayDeflate = 1) {
+    PackEntry e;
+    e.stage = stage;
+    e.name = "file" + std::to_string(seed);
+    e.content = textOf(size, seed);
+    e.fileTime = 0;
+    e.mayDeflate = mayDeflate;
+    return e;
+}
+
+// Stage 11 entries come first in the archive and stage 10 ones after, so that the
+// copy's order (stage, then index) differs from the archive's.
+std::vector<PackEntry> aheadEntries() {
+    std::vector<PackEntry> entries = {fileEntry(9, 20000, 1), fileEntry(11, 40000, 2), fileEntry(11, 0, 3),
+                                      fileEntry(12, 30000, 4)};
+    for (uint32_t k = 0; k < 24; k++) entries.push_back(fileEntry(10, 3000 + (k * 37 % 11) * 9000, 10 + k));
+    entries.insert(entries.begin() + 8, fileEntry(10, 25000, 40, 0));     // stored
+    entries.insert(entries.begin() + 12, fileEntry(10, BUDGET + 1, 41));  // never fits
+    entries.push_back(fileEntry(11, 60000, 42));
+    return entries;
+}
+
+struct AheadTest : ::testing::Test {
+    std::vector<PackEntry> entries = aheadEntries();
+    Bytes bytes = built();
+    static const Bytes& built() {
+        static const Bytes archive = archiveOf(aheadEntries());
+        return archive;
+    }
+    PayloadArchive archive;
+    AheadStore store;
+    std::vector<int32_t> order;  // the copy's deflated entries
+    std::vector<std::thread> helpers;
+
+    void SetUp() override {
+        ASSERT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size()));
+        for (uint32_t stage = FIRST_STAGE; stage <= LAST_STAGE; stage++)
+            for (int32_t i = 0; i < (int32_t)entries.size(); i++) {
+                uint16_t flags;
+                entryInfo(archive, i, nullptr, nullptr, &flags, nullptr);
+                if (entries[i].stage == stage && flags == PAYLOAD_FLAG_DEFLATED) order.push_back(i);
+            }
+        ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, BUDGET));
+        ASSERT_EQ(order.size(), store.places);
+    }
+    void TearDown() override {
+        endHelpers();
+        closeAheadStore(&store);
+        closeArchive(&archive);
+    }
+    void startHelpers(unsigned count) {
+        for (unsigned i = 0; i < count; i++) helpers.emplace_back(inflateAhead, &store);
+    }
+    void endHelpers() {
+        stopAhead(&store);
+        for (std::thread& t : helpers) t.join();
+        helpers.clear();
+    }
+    bool fits(int32_t index) { return entries[index].content.size() <= BUDGET; }
+    // Takes index as the copy does; a content handed over must be the entry's.
+    bool take(int32_t index) {
+        unsigned char* content = takeAheadContent(&store, index);
+        if (content) {
+            const Bytes& expected = entries[index].content;
+            EXPECT_TRUE(expected.empty() || memcmp(content, expected.data(), expected.size()) == 0) << index;
+            EXPECT_GE(BUDGET - store.budgetLeft.load(), expected.size()) << "a held content is not counted";
+        }
+        giveBackContent(&store, index, content);
+        return content != nullptr;
+    }
+    // 1 when the helpers can have every place from first to index's ready at once.
+    bool reachable(uint32_t first, int32_t index) {
+        uint64_t sum = 0;
+        for (uint32_t p = first; p <= store.placeOf[index]; p++)
+            if (fits(order[p])) sum += entries[order[p]].content.size();
+        return fits(index) && sum <= BUDGET;
+    }
+    // Waits until index is ready, as a copy slower than its helpers finds it.
+    bool awaitReady(int32_t index) {
+        uint32_t place = store.placeOf[index];
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (store.states[place].load() != 2 /* READY */) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+};
+
+// A copy slower than its helpers gets every entry that fits the budget from them,
+// though all of them together need several times the budget: the helpers go on as
+// the copy gives contents back, and never hold more than the budget.
+TEST_F(AheadTest, ASlowCopyIsHandedEveryEntryThatFits) {
+    uint64_t total = 0;
+    for (int32_t i : order) total += entries[i].content.size();
+    ASSERT_GT(total, 3u * BUDGET);
+    std::atomic<bool> watching(true);
+    std::atomic<uint32_t> lowest(BUDGET), highest(0);
+    std::thread watch([&] {
+        while (watching) {
+            uint32_t left = store.budgetLeft.load();
+            lowest = std::min(lowest.load(), left);
+            highest = std::max(highest.load(), left);
+        }
+    });
+    for (unsigned helperCount : {1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << helperCount << " helpers");
+        closeAheadStore(&store);
+        ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, BUDGET));
+        startHelpers(helperCount);
+        for (int32_t index : order) {
+            if (!fits(index)) {
+                EXPECT_FALSE(take(index)) << index;
+                continue;
+            }
+            ASSERT_TRUE(awaitReady(index)) << "the helpers did not reach " << index;
+            EXPECT_TRUE(take(index)) << index;
+        }
+        for (std::thread& t : helpers) t.join();  // they end with the order
+        helpers.clear();
+        EXPECT_EQ(BUDGET, store.budgetLeft.load());
+    }
+    watching = false;
+    watch.join();
+    EXPECT_LE(highest.load(), BUDGET) << "more given back than was reserved";
+    EXPECT_LT(lowest.load(), BUDGET / 2) << "the helpers never held much";
+}
+
+// However the copy goes through the entries, and however fast, what it is handed is
+// the entry's content, an entry it went past is not handed over any more, and once
+// all is given back the whole budget is free.
+TEST_F(AheadTest, ContentsAreRightInAnyOrderOfTaking) {
+    std::vector<int32_t> everyOther, reversed(order.rbegin(), order.rend()), shuffled(order);
+    for (size_t k = 0; k < order.size(); k += 2) everyOther.push_back(order[k]);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::default_random_engine(7));
+    struct Case { const char* name; const std::vector<int32_t>* takes; };
+    const Case cases[] = {{"in order", &order}, {"every other", &everyOther}, {"reversed", &reversed},
+                          {"shuffled", &shuffled}};
+    for (const Case& c : cases) {
+        for (bool paced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (paced ? ", paced" : ", at once"));
+            closeAheadStore(&store);
+            ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, BUDGET));
+            startHelpers(3);
+            uint32_t furthest = 0;
+            for (int32_t index : *c.takes) {
+                uint32_t place = store.placeOf[index];
+                bool ready = paced && place >= furthest && reachable(furthest, index);
+                if (ready) {
+                    EXPECT_TRUE(awaitReady(index)) << index;
+                }
+                bool handed = take(index);
+                if (ready) {
+                    EXPECT_TRUE(handed) << "ready but not handed over: " << index;
+                }
+                if (place < furthest) {
+                    EXPECT_FALSE(handed) << "handed over after the copy went past: " << index;
+                }
+                furthest = std::max(furthest, place + 1);
+            }
+            endHelpers();
+            releaseHeldContents(&store);
+            EXPECT_EQ(BUDGET, store.budgetLeft.load());
+        }
+    }
+}
+
+// An entry whose content does not match its CRC, or does not inflate, is never
+// handed over, by the helpers or by the check: the copy inflates it itself and meets
+// the fault there.
+TEST_F(AheadTest, AFaultyEntryIsNeverHandedOver) {
+    int32_t faulty = order[3];
+    PayloadEntryHeader e;
+    ASSERT_EQ(1, entryRecord(archive, faulty, &e));
+    struct Case { const char* name; uint32_t at; unsigned char flip; };
+    const Case cases[] = {{"content CRC", archive.recordOffsets[faulty] + ENTRY_AT_CONTENT_CRC, 0x01},
+                          {"deflated data", e.headerOffset + e.headerLength + e.storedSize / 2, 0x5a},
+                          {"first block type", e.headerOffset + e.headerLength, 0x06}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes[c.at] ^= c.flip;
+        closeAheadStore(&store);
+        ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, 64u << 20));
+        inflateAhead(&store);  // everything fits: it returns when the order is done
+        for (int32_t index : order) EXPECT_EQ(index != faulty, take(index)) << index;
+        EXPECT_EQ(64u << 20, store.budgetLeft.load());
+        bytes[c.at] ^= c.flip;
+    }
+}
+
+// Stopping the helpers, wherever the copy is, ends them (also those waiting for
+// budget) and leaves nothing held once the store lets go.
+TEST_F(AheadTest, StoppingMidWayReleasesEverything) {
+    for (size_t taken : {(size_t)0, (size_t)3, order.size() / 2}) {
+        SCOPED_TRACE(testing::Message() << taken << " taken");
+        closeAheadStore(&store);
+        ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, BUDGET));
+        startHelpers(3);
+        for (size_t k = 0; k < taken; k++) take(order[k]);
+        size_t next = taken;
+        while (!fits(order[next])) next++;
+        ASSERT_TRUE(awaitReady(order[next]));
+        endHelpers();
+        EXPECT_LT(store.budgetLeft.load(), BUDGET);
+        releaseHeldContents(&store);
+        EXPECT_EQ(BUDGET, store.budgetLeft.load());
+        for (int32_t index : order) EXPECT_FALSE(take(index)) << index;
+    }
+}
+
+}  // namespace
