@@ -111,7 +111,7 @@ struct AheadTest : ::testing::Test {
     // Waits until index is ready, as a copy slower than its helpers finds it.
     bool awaitReady(int32_t index) {
         uint32_t place = store.placeOf[index];
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (store.states[place].load() != 2 /* READY */) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -141,17 +141,25 @@ TEST_F(AheadTest, ASlowCopyIsHandedEveryEntryThatFits) {
         closeAheadStore(&store);
         ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, BUDGET));
         startHelpers(helperCount);
+        bool reached = true;
         for (int32_t index : order) {
             if (!fits(index)) {
                 EXPECT_FALSE(take(index)) << index;
                 continue;
             }
-            ASSERT_TRUE(awaitReady(index)) << "the helpers did not reach " << index;
+            reached = awaitReady(index);
+            if (!reached) {
+                ADD_FAILURE() << "the helpers did not reach " << index;
+                break;
+            }
             EXPECT_TRUE(take(index)) << index;
         }
-        for (std::thread& t : helpers) t.join();  // they end with the order
-        helpers.clear();
-        EXPECT_EQ(BUDGET, store.budgetLeft.load());
+        if (reached) {
+            for (std::thread& t : helpers) t.join();  // they end with the order
+            helpers.clear();
+            EXPECT_EQ(BUDGET, store.budgetLeft.load());
+        }
+        endHelpers();
     }
     watching = false;
     watch.join();
@@ -180,7 +188,7 @@ TEST_F(AheadTest, ContentsAreRightInAnyOrderOfTaking) {
                 uint32_t place = store.placeOf[index];
                 bool ready = paced && place >= furthest && reachable(furthest, index);
                 if (ready) {
-                    EXPECT_TRUE(awaitReady(index)) << index;
+                    ASSERT_TRUE(awaitReady(index)) << index;
                 }
                 bool handed = take(index);
                 if (ready) {
