@@ -141,12 +141,14 @@ void inflateAhead(void* context) {
         // The cursor moves only past a place whose budget is reserved: when the budget
         // is short, every helper waits for the copy to give some back rather than skip
         // to a smaller entry further on.
-        if (!reserve(&s->budgetLeft, s->sizeAt[place])) {
+        uint32_t size = s->sizeAt[place];
+        if (!reserve(&s->budgetLeft, size)) {
             pauseBriefly();
             continue;
         }
+        // (A failed exchange sets place to the cursor's value.)
         if (!s->nextPlace.compare_exchange_strong(place, place + 1)) {
-            s->budgetLeft += s->sizeAt[place];
+            s->budgetLeft += size;
             continue;
         }
         unsigned char* room = claimReserved(s, place);
