@@ -24,6 +24,10 @@ function(jov_add_setup target payload)
     target_sources(${target} PRIVATE "${payload_rc}")
     # CMake does not see into .rc files: name what they pull in.
     set_source_files_properties("${payload_rc}" PROPERTIES OBJECT_DEPENDS "${payload}")
+    # Sections on 4 KiB boundaries in the file as in memory: Wine then maps the payload
+    # from the file as Windows does, page by page as it is touched, instead of reading
+    # all of it at start-up. The stub without a payload keeps the smaller alignment.
+    target_link_options(${target} PRIVATE -Wl,--file-alignment=0x1000)
   endif()
   set_source_files_properties("${setup_rc}" PROPERTIES OBJECT_DEPENDS
     "${JOV_RESOURCE_OUTPUT}/setup_icon.ico;${JOV_RESOURCE_OUTPUT}/browser_images.bmp;${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup_ids.h")

@@ -19,8 +19,9 @@ enum { PROGRESS_GRANULE = 32768 };
 const uint32_t WRITE_PIECE = 256 * 1024;
 
 // Writes the content of an entry to a file begun at its target: what the check kept,
-// a stored entry from where it lies, anything else inflated in pieces straight into
-// the file (CRC-checked again, so a fault cannot pass unnoticed). 0 on success; on 1
+// anything else streamed in pieces straight into the file, a stored entry as it is
+// and a deflated one inflated (CRC-checked again either way, so a fault, or a source
+// that no longer gives what the check read, cannot pass unnoticed). 0 on success; on 1
 // the file was discarded.
 static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
     return writeFilePiece(static_cast<FileWrite*>(write), piece, length);
@@ -31,17 +32,13 @@ static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime,
     FileWrite write;
     int opened = openFileWrite(&write, path, replacing);
     if (opened) return opened;
-    uint32_t size = 0;
-    const unsigned char* inPlace = entryDataInPlace(payload, index, &size);
-    unsigned char* kept = inPlace ? nullptr : takeCheckedEntry(index);
+    unsigned char* kept = takeCheckedEntry(index);
     int failed = 0;
-    if (inPlace || kept) {
+    if (kept) {
         // In pieces as a stream comes: Wine writes one very large buffer several times slower.
-        const unsigned char* bytes = inPlace ? inPlace : kept;
-        failed = inPlace && size != unpackedSize;
         for (uint32_t at = 0; !failed && at < unpackedSize; at += WRITE_PIECE) {
             uint32_t piece = unpackedSize - at < WRITE_PIECE ? unpackedSize - at : WRITE_PIECE;
-            failed = writeFilePiece(&write, bytes + at, piece);
+            failed = writeFilePiece(&write, kept + at, piece);
         }
     } else {
         ContentSink sink = {takePiece, &write};

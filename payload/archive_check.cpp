@@ -33,6 +33,7 @@ struct CheckJob {
     std::atomic<uint32_t> nextTask;
     std::atomic<uint32_t> tasksDone;
     std::atomic<uint64_t> done;  // CRC bytes plus entry input bytes
+    std::atomic<int> sliceUnread;  // the source failed on a slice of the archive CRC
     uint64_t total;
     std::atomic<int> reporting;
 };
@@ -72,11 +73,23 @@ void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
     if (whole) settleKept(job->kept, (int32_t)index, whole, fault == ARCHIVE_OK);
 }
 
-void checkSlice(CheckJob* job, uint32_t slice) {
+// room holds CONTENT_STEP bytes, for a slice read through the archive's source.
+void checkSlice(CheckJob* job, uint32_t slice, unsigned char* room) {
     uint32_t at = PAYLOAD_CRC_START + slice * (uint32_t)CRC_SLICE;
     uint32_t length = job->header.archiveSize - at < CRC_SLICE ? job->header.archiveSize - at : CRC_SLICE;
-    job->sliceCrcs[slice] = (uint32_t)crc32(crc32(0L, Z_NULL, 0), job->archive->base + at, length);
-    advance(job, length);
+    uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
+    for (uint32_t done = 0; done < length;) {
+        uint32_t step = length - done < CONTENT_STEP ? length - done : CONTENT_STEP;
+        const unsigned char* bytes = archiveBytes(*job->archive, at + done, step, room);
+        if (!bytes) {
+            job->sliceUnread = 1;
+            return;
+        }
+        crc = (uint32_t)crc32(crc, bytes, step);
+        done += step;
+        advance(job, step);
+    }
+    job->sliceCrcs[slice] = crc;
 }
 
 void runTasks(void* context) {
@@ -87,7 +100,7 @@ void runTasks(void* context) {
     for (uint32_t t; (t = job->nextTask++) < job->taskCount; job->tasksDone++) {
         uint32_t task = job->order[t];
         if (task < entries) checkEntry(job, task, room);
-        else checkSlice(job, task - entries);
+        else checkSlice(job, task - entries, room);
     }
     free(room);
 }
@@ -134,6 +147,10 @@ void verdict(const CheckJob& job, ArchiveCheck* check) {
         check->fault = ARCHIVE_BAD_ENTRY_READ;
         return;
     }
+    if (job.sliceUnread) {
+        check->fault = ARCHIVE_BAD_READ;
+        return;
+    }
     uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
     for (uint32_t k = 0; k < job.sliceCount; k++) {
         uint32_t at = PAYLOAD_CRC_START + k * (uint32_t)CRC_SLICE;
@@ -176,6 +193,7 @@ int checkArchiveKeeping(const PayloadArchive& archive, const ProgressSink* sink,
     job.nextTask = 0;
     job.tasksDone = 0;
     job.done = 0;
+    job.sliceUnread = 0;
     job.reporting = 0;
     job.order = nullptr;
     if (prepare(&job)) {

@@ -1,4 +1,5 @@
 #include "payload/entry_content.h"
+#include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 #include "payload/raw_inflater.h"
@@ -46,16 +47,19 @@ int pump(RawInflater* z, const unsigned char* input, uint32_t length, int finish
     }
 }
 
-int produceStored(const ContentOutput& o, const PayloadEntryHeader& e, const unsigned char* data,
-                  uint32_t* crc) {
-    if (o.whole) memcpy(o.whole, data, e.storedSize);
-    else if (o.piece && e.storedSize && o.piece(o.context, data, e.storedSize)) return 0;
+int produceStored(const PayloadArchive& a, const ContentOutput& o, const PayloadEntryHeader& e, uint32_t* crc) {
+    uint32_t dataAt = e.headerOffset + e.headerLength;
+    uint32_t step = o.whole ? STORED_CRC_STEP : o.roomSize;
     uint32_t running = (uint32_t)crc32(0L, Z_NULL, 0);
-    for (uint32_t at = 0; crc && at < e.storedSize;) {
-        uint32_t step = e.storedSize - at < STORED_CRC_STEP ? e.storedSize - at : STORED_CRC_STEP;
-        running = (uint32_t)crc32(running, data + at, step);
-        at += step;
-        if (o.advance) o.advance(o.context, step);
+    for (uint32_t at = 0; at < e.storedSize; at += step) {
+        uint32_t length = e.storedSize - at < step ? e.storedSize - at : step;
+        unsigned char* into = o.whole ? o.whole + at : o.room;
+        const unsigned char* bytes = archiveBytes(a, dataAt + at, length, into);
+        if (!bytes) return 0;
+        if (o.whole && bytes != into) memcpy(into, bytes, length);
+        if (crc) running = (uint32_t)crc32(running, bytes, length);
+        if (!o.whole && o.piece && o.piece(o.context, bytes, length)) return 0;
+        if (o.advance) o.advance(o.context, length);
     }
     if (crc) *crc = running;
     return 1;
@@ -72,19 +76,35 @@ int sizesPossible(const PayloadEntryHeader& e) {
            (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
 }
 
+const unsigned char* archiveBytes(const PayloadArchive& a, uint32_t at, uint32_t length, unsigned char* buffer) {
+    if (!a.source.read) return a.base + at;
+    return buffer && a.source.read(a.source.context, at, buffer, length) == 0 ? buffer : nullptr;
+}
+
 int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, const ContentOutput& out,
                    uint32_t* crc) {
-    const unsigned char* data = a.base + e.headerOffset + e.headerLength;
     if (!sizesPossible(e)) return 0;
-    if (e.flags == PAYLOAD_FLAG_STORED) return produceStored(out, e, data, crc);
+    if (e.flags == PAYLOAD_FLAG_STORED) return produceStored(a, out, e, crc);
+    uint32_t dataAt = e.headerOffset + e.headerLength;
+    // Input read through the source needs a place of its own.
+    unsigned char* input = nullptr;
+    if (a.source.read) {
+        input = (unsigned char*)malloc(e.storedSize < CONTENT_STEP ? (e.storedSize ? e.storedSize : 1) : CONTENT_STEP);
+        if (!input) return 0;
+    }
     RawInflater* z = RawInflater::open();
-    if (!z) return 0;
+    if (!z) {
+        free(input);
+        return 0;
+    }
     Production p = {out, e.unpackedSize, 0, 0};
     uint32_t consumed = 0;
     int ok = 1;
     while (ok && consumed < e.storedSize) {
         uint32_t chunk = e.storedSize - consumed < CONTENT_STEP ? e.storedSize - consumed : CONTENT_STEP;
-        ok = pump(z, data + consumed, chunk, 0, &p);
+        const unsigned char* bytes = archiveBytes(a, dataAt + consumed, chunk, input);
+        // pump uses up its input before it answers, so the next chunk may take its place.
+        ok = bytes && pump(z, bytes, chunk, 0, &p);
         consumed += chunk;
         if (out.advance) out.advance(out.context, chunk);
     }
@@ -92,6 +112,7 @@ int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, const C
     ok = ok && pump(z, nullptr, 0, 1, &p) && p.produced == e.unpackedSize && (out.whole || handOver(&p));
     uint32_t running;
     RawInflater::close(z, &running);
+    free(input);
     if (crc) *crc = running;
     return ok;
 }

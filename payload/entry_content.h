@@ -9,15 +9,20 @@ const uint32_t CONTENT_STEP = 65536;  // input handed to the inflater at a time
 
 struct ContentOutput {
     unsigned char* whole;  // room for unpackedSize bytes; null to produce in pieces
-    unsigned char* room;   // with whole null: roomSize bytes the pieces of a deflated entry fill
+    // With whole null: roomSize bytes the pieces fill (of at most roomSize bytes); may be
+    // null for a stored entry when the archive reads no source.
+    unsigned char* room;
     uint32_t roomSize;
-    // Takes the pieces in order, a stored entry's in place; answers 0 to go on. May be null.
+    // Takes the pieces in order, a stored entry's in place when it can; answers 0 to go on. May be null.
     int (*piece)(void* context, const unsigned char* bytes, uint32_t length);
     // Told of the input used as it goes, for progress; may be null.
     void (*advance)(void* context, uint32_t inputBytes);
     void* context;
 };
 
+// The length bytes at archive offset at: in place in the block, or read through the
+// archive's source into buffer. Null when the source fails.
+const unsigned char* archiveBytes(const PayloadArchive& a, uint32_t at, uint32_t length, unsigned char* buffer);
 // 1 when the flags are known and the sizes can be true.
 int sizesPossible(const PayloadEntryHeader& e);
 // 1 when the content could be produced, has exactly unpackedSize bytes and every

@@ -156,6 +156,7 @@ int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
     int fault = archiveLayoutFault(block, size);
     archive->base = (const unsigned char*)block;
     archive->size = size;
+    archive->source = ArchiveSource{nullptr, nullptr};
     archive->directoryGood = fault == ARCHIVE_OK;
     archive->entryCount = 0;
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
@@ -168,6 +169,31 @@ void closeArchive(PayloadArchive* archive) {
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
     archive->entryCount = 0;
     archive->directoryGood = 0;
+    archive->source = ArchiveSource{nullptr, nullptr};
+}
+
+// 1 when the source gives the block's length bytes at at; buffer holds CONTENT_STEP.
+static int sourceAgrees(const PayloadArchive& a, const ArchiveSource& source, uint32_t at, uint32_t length,
+                        unsigned char* buffer) {
+    for (uint32_t done = 0; done < length;) {
+        uint32_t step = length - done < CONTENT_STEP ? length - done : CONTENT_STEP;
+        if (source.read(source.context, at + done, buffer, step) || memcmp(buffer, a.base + at + done, step))
+            return 0;
+        done += step;
+    }
+    return 1;
+}
+
+int readArchiveThrough(PayloadArchive* archive, const ArchiveSource& source) {
+    if (!archive->directoryGood || !source.read) return 1;
+    unsigned char* buffer = (unsigned char*)malloc(CONTENT_STEP);
+    if (!buffer) return 1;
+    PayloadArchiveHeader h = headerOf(*archive);
+    int same = sourceAgrees(*archive, source, 0, PAYLOAD_HEADER_SIZE, buffer) &&
+               sourceAgrees(*archive, source, h.directoryOffset, h.directorySize, buffer);
+    free(buffer);
+    if (same) archive->source = source;
+    return !same;
 }
 
 int32_t countEntries(const PayloadArchive& archive, int32_t stage) {
@@ -259,10 +285,11 @@ int verifyEntry(const PayloadArchive& archive, int32_t index) {
 int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink* sink) {
     PayloadEntryHeader e;
     if (!recordAt(archive, index, &e)) return 1;
+    // Only a stored entry read in place needs no room of its own.
+    uint32_t most = sink ? STREAM_ROOM : CONTENT_STEP;
+    uint32_t roomSize = e.unpackedSize < most ? (e.unpackedSize ? e.unpackedSize : 1) : most;
     unsigned char* room = nullptr;
-    uint32_t roomSize = CONTENT_STEP;
-    if (e.flags != PAYLOAD_FLAG_STORED) {
-        if (sink) roomSize = e.unpackedSize < STREAM_ROOM ? (e.unpackedSize ? e.unpackedSize : 1) : STREAM_ROOM;
+    if (e.flags != PAYLOAD_FLAG_STORED || archive.source.read) {
         room = (unsigned char*)malloc(roomSize);
         if (!room) return 1;
     }

@@ -4,9 +4,21 @@
 #include <stdint.h>
 #include <stddef.h>
 
+// Another way to the same archive's bytes, such as the setup's own file: copies length
+// bytes from archive offset at into buffer and answers 0, or anything else when it
+// cannot. Reading there leaves the block's pages untouched, so memory stays bounded
+// however large the archive.
+struct ArchiveSource {
+    int (*read)(void* context, uint32_t at, void* buffer, uint32_t length);
+    void* context;
+};
+
 struct PayloadArchive {
     const unsigned char* base;  // first byte of the archive
     uint32_t size;              // bytes readable at base (the resource size)
+    // The entries' data and the archive CRC's bytes come from here when read is set;
+    // the header, directory, names and in-place data always come from the block.
+    ArchiveSource source;
     uint32_t directoryGood;     // 1 when header and directory lie inside the block
     // The directory's index, built once by openArchive so that no lookup walks the
     // directory: entryCount records, each list holding every index once.
@@ -33,6 +45,19 @@ enum { READ_APPEND_NUL = 1 };
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size);
 // Releases the index; the archive then finds nothing. Closing twice is harmless.
 void closeArchive(PayloadArchive* archive);
+// From now on the entries' contents (readEntry, streamEntry, the check) are read
+// through source. 0 when the source gives the block's header and directory byte for
+// byte; otherwise 1, and the archive keeps reading its block. Call it before the
+// archive is shared among threads.
+//
+// Why the header and directory, and no more: the block answers the lookups and the
+// source is what the check verifies and the copy installs. With the same header
+// (archiveCrc) and directory (every entry's place, sizes and contentCrc) the check holds
+// the source's bytes to the CRCs that describe the block's, so a source that differs
+// from the block anywhere else fails the check, as a damaged block would, and nothing
+// is installed; one with another directory, such as another build under the same name,
+// is never used. Reading the whole source here would touch every byte twice.
+int readArchiveThrough(PayloadArchive* archive, const ArchiveSource& source);
 
 int32_t countEntries(const PayloadArchive& archive, int32_t stage);
 int32_t findEntry(const PayloadArchive& archive, int32_t stage, const char* name);
@@ -62,9 +87,9 @@ struct ContentSink {
     int (*take)(void* context, const unsigned char* piece, uint32_t length);
     void* context;
 };
-// Hands the content of index to sink (null: only checks it) as it is produced: a
-// stored entry in place in one piece, a deflated one in pieces of at most 256 KiB,
-// so memory stays small whatever its size. 0 when all of it was taken and its CRC-32
+// Hands the content of index to sink (null: only checks it) as it is produced, in
+// pieces of at most 256 KiB (a stored entry's in place unless the archive reads
+// through a source), so memory stays small whatever its size. 0 when all of it was taken and its CRC-32
 // equals contentCrc; 1 when the entry is missing or unreadable, the sink stopped, or
 // the CRC differs (the sink has then taken content that is wrong).
 int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink* sink);
@@ -85,6 +110,7 @@ enum ArchiveFault {
     ARCHIVE_BAD_CRC,          // archiveCrc differs from the bytes
     ARCHIVE_BAD_ENTRY_READ,   // an entry cannot be read (flags, sizes, inflate)
     ARCHIVE_BAD_ENTRY_CRC,    // an entry reads but its CRC differs
+    ARCHIVE_BAD_READ,         // the archive's source failed to give the bytes of its CRC
 };
 
 struct ArchiveCheck {

@@ -19,6 +19,7 @@ const char* archiveFaultText(int fault) {
     case ARCHIVE_BAD_BOUNDS: return "bounds: header, directory or entry data outside the archive";
     case ARCHIVE_BAD_CRC: return "archive CRC mismatch";
     case ARCHIVE_BAD_ENTRY_READ: return "cannot be read (flags, sizes or inflate)";
+    case ARCHIVE_BAD_READ: return "the archive's bytes cannot be read";
     default: return "CRC mismatch";
     }
 }

@@ -49,6 +49,15 @@ TEST(PayloadResource, OpensEnumeratesAndValidatesTheLinkedArchive) {
     EXPECT_EQ(last[1], last[0]);  // the bar ends full
 }
 
+// The entries' data comes from this program's file, at the place the section table gives.
+TEST(PayloadResource, ReadsItsEntriesFromItsOwnFile) {
+    ASSERT_EQ(0, openResource(101));
+    ASSERT_NE(nullptr, payload.source.read);
+    std::string read(payload.size, '\0');
+    ASSERT_EQ(0, payload.source.read(payload.source.context, 0, &read[0], payload.size));
+    EXPECT_EQ(0, memcmp(read.data(), payload.base, payload.size));
+}
+
 TEST(PayloadResource, MissingOrForeignResourcesDoNotOpen) {
     EXPECT_EQ(1, openResource(102));  // no such resource
     EXPECT_EQ(1, openResource(103));  // a text file, not an archive
