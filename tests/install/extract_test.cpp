@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <string.h>
 #include "engine_support.h"
 #include "install/engine_flags.h"
 #include "install/extract_entry.h"
 #include "install/file_date.h"
 #include "install/run_journal.h"
+#include "payload/payload_format.h"
 #include "app/page_protocol.h"
 #include "app/size_text.h"
 #include "resources/newer_file_ids.h"
@@ -211,6 +213,60 @@ TEST_F(Extract, DeflatedEntryWithSubfolderCreatesTheFolderFirst) {
     std::vector<std::string> expected = {"CD=\"" + product + "Help\",\"c\"",
                                          "WF=\"" + product + "Help\\help.txt\",\"c\""};
     EXPECT_EQ(expected, logLines());
+}
+
+// The payload read through a source, as the setup reads its own file: the file gets
+// the source's bytes, and a source that gives other bytes than the check saw, or none,
+// leaves no file, and an existing one as it was.
+struct FileSource {
+    std::vector<unsigned char> bytes;
+    uint32_t failAt = 0xFFFFFFFF;
+    static int read(void* context, uint32_t at, void* buffer, uint32_t length) {
+        FileSource* s = static_cast<FileSource*>(context);
+        if (at + static_cast<uint64_t>(length) > s->bytes.size() || (at <= s->failAt && s->failAt - at < length))
+            return 1;
+        memcpy(buffer, s->bytes.data() + at, length);
+        return 0;
+    }
+};
+
+TEST_F(Extract, ContentReadThroughASourceIsWrittenOnlyWhenItIsWhatTheCheckSaw) {
+    enum Change { SAME, CHANGED, UNREADABLE };
+    struct Case { const char* name; Change change; bool existing; };
+    const Case cases[] = {
+        {"readme.txt", SAME, false},       {"big.txt", SAME, false},
+        {"readme.txt", CHANGED, false},    {"big.txt", CHANGED, false},
+        {"readme.txt", UNREADABLE, false}, {"big.txt", UNREADABLE, false},
+        {"readme.txt", CHANGED, true},     {"big.txt", UNREADABLE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " change " << c.change << " existing " << c.existing);
+        ASSERT_EQ(0, loadTestArchive("engine.jsa"));
+        resetEngine(scratchFolder("source" + std::to_string(&c - cases)));
+        std::string installed = setup.installFolder;
+        CreateDirectoryA(installed.c_str(), nullptr);
+        std::string path = installed + c.name;
+        if (c.existing) writeFileText(path, OLD_CONTENT, 0);
+        int32_t index = entryIndex(10, c.name);
+        PayloadEntryHeader record;
+        ASSERT_EQ(1, entryRecord(payload, index, &record));
+        uint32_t data = record.headerOffset + record.headerLength + record.storedSize / 2;
+        FileSource file;
+        file.bytes = archiveBytes();
+        if (c.change == CHANGED) file.bytes[data] ^= 0x01;
+        if (c.change == UNREADABLE) file.failAt = data;
+        ASSERT_EQ(0, readArchiveThrough(&payload, ArchiveSource{FileSource::read, &file}));
+
+        int32_t written = extractEntry(nullptr, index, nullptr, ForceOverwrite);
+        if (c.change == SAME) {
+            EXPECT_EQ(static_cast<int32_t>(record.unpackedSize), written);
+            EXPECT_EQ(readFileText(std::string("Z:") + JOV_FIXTURE_SOURCE_DIR + "\\files\\" + c.name), readFileText(path));
+        } else {
+            EXPECT_EQ(-1, written);
+            EXPECT_EQ(c.existing ? std::vector<std::string>{c.name} : std::vector<std::string>{}, folderNames(installed));
+            EXPECT_EQ(c.existing ? OLD_CONTENT : "", readFileText(path));
+        }
+    }
 }
 
 TEST_F(Extract, NamesReachingOutsideTheFolderAreRefused) {
