@@ -38,6 +38,9 @@ function(jov_add_setup target payload)
   set_source_files_properties("${CMAKE_SOURCE_DIR}/app/winmain.cpp"
     "${CMAKE_SOURCE_DIR}/products/${ARG_SCRIPT}_script.cpp"
     PROPERTIES COMPILE_OPTIONS "-fno-exceptions;-fno-asynchronous-unwind-tables;-Os")
+  # A payload near 2 GB takes nearly all of the lower 2 GB of address space; the upper
+  # half (on 64-bit Windows) leaves the heap room beside it.
+  target_link_options(${target} PRIVATE -Wl,--large-address-aware)
   add_dependencies(${target} jov_setup_images)
   if(ARG_EXCLUDE_FROM_ALL)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
