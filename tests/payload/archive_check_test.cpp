@@ -16,28 +16,6 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-// Text of random words: it deflates to about a third, so a large one takes many
-// steps of input.
-Bytes wordText(size_t length, uint32_t seed) {
-    static const char* const words[] = {"alpha ", "bravo ", "kilo ", "lima ", "oscar ", "quebec\r\n",
-                                        "sierra ", "tango ", "x", "yankee ", "zulu ", "7 "};
-    Bytes text;
-    while (text.size() < length) {
-        seed = seed * 1103515245 + 12345;
-        const char* w = words[(seed >> 16) % 12];
-        text.insert(text.end(), w, w + strlen(w));
-    }
-    text.resize(length);
-    return text;
-}
-
-Bytes noise(size_t length) {
-    Bytes bytes(length);
-    uint32_t x = 99;
-    for (unsigned char& b : bytes) b = (unsigned char)((x = x * 1103515245 + 12345) >> 23);
-    return bytes;
-}
-
 PackEntry file(uint32_t stage, const char* name, Bytes content, int mayDeflate = 1) {
     PackEntry e;
     e.stage = stage;

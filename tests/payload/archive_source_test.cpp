@@ -15,43 +15,12 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-// Text of random words: it deflates to about a third, so it takes many steps of input.
-Bytes wordText(size_t length) {
-    static const char* const words[] = {"alpha ", "bravo ", "kilo ", "lima ", "oscar ", "quebec\r\n",
-                                        "sierra ", "tango ", "x", "yankee ", "zulu ", "7 "};
-    Bytes text;
-    for (uint32_t seed = 3; text.size() < length;) {
-        seed = seed * 1103515245 + 12345;
-        const char* w = words[(seed >> 16) % 12];
-        text.insert(text.end(), w, w + strlen(w));
-    }
-    text.resize(length);
-    return text;
-}
-
-Bytes noise(size_t length) {
-    Bytes bytes(length);
-    uint32_t x = 7;
-    for (unsigned char& b : bytes) b = (unsigned char)((x = x * 1103515245 + 12345) >> 23);
-    return bytes;
-}
-
-PackEntry fileEntry(uint32_t stage, const std::string& name, Bytes content, int mayDeflate) {
-    PackEntry e;
-    e.stage = stage;
-    e.name = name;
-    e.content = std::move(content);
-    e.fileTime = 0;
-    e.mayDeflate = mayDeflate;
-    return e;
-}
-
 // The sample product, a stored entry and a deflated one that span slices of the archive
 // CRC and many steps of input, and enough long names for a directory past 64 KiB.
 std::vector<PackEntry> sourceEntries() {
     std::vector<PackEntry> entries = sampleEntries();
     entries.push_back(fileEntry(10, "static.bin", noise(2300000), 0));
-    entries.push_back(fileEntry(10, "words.txt", wordText(1500000), 1));
+    entries.push_back(fileEntry(10, "words.txt", wordText(1500000, 3), 1));
     for (int i = 0; i < 300; i++)
         entries.push_back(fileEntry(30, "Padding\\" + std::string(190, 'n') + std::to_string(i), Bytes(1, 'x'), 0));
     return entries;

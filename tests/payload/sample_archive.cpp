@@ -1,5 +1,26 @@
 #include "tests/payload/sample_archive.h"
 #include <gtest/gtest.h>
+#include <string.h>
+
+std::vector<unsigned char> wordText(size_t length, uint32_t seed) {
+    static const char* const words[] = {"alpha ", "bravo ", "kilo ", "lima ", "oscar ", "quebec\r\n",
+                                        "sierra ", "tango ", "x", "yankee ", "zulu ", "7 "};
+    std::vector<unsigned char> text;
+    while (text.size() < length) {
+        seed = seed * 1103515245 + 12345;
+        const char* w = words[(seed >> 16) % 12];
+        text.insert(text.end(), w, w + strlen(w));
+    }
+    text.resize(length);
+    return text;
+}
+
+std::vector<unsigned char> noise(size_t length) {
+    std::vector<unsigned char> bytes(length);
+    uint32_t x = 99;
+    for (unsigned char& b : bytes) b = (unsigned char)((x = x * 1103515245 + 12345) >> 23);
+    return bytes;
+}
 
 std::vector<unsigned char> sampleText(size_t length) {
     static const char words[] = "The licensee may install the software on one computer. ";
@@ -8,8 +29,8 @@ std::vector<unsigned char> sampleText(size_t length) {
     return text;
 }
 
-static PackEntry fileEntry(uint32_t stage, const char* name, std::vector<unsigned char> content,
-                           int mayDeflate) {
+PackEntry fileEntry(uint32_t stage, const std::string& name, std::vector<unsigned char> content,
+                    int mayDeflate) {
     PackEntry e;
     e.stage = stage;
     e.name = name;

@@ -14,3 +14,10 @@ std::vector<unsigned char> sampleArchive();
 std::vector<unsigned char> archiveOf(const std::vector<PackEntry>& entries);
 // Compressible text of the given length.
 std::vector<unsigned char> sampleText(size_t length);
+// Text of random words: it deflates to about a third, so a large one takes many
+// steps of input.
+std::vector<unsigned char> wordText(size_t length, uint32_t seed);
+// A file entry with a file time that follows its stage.
+PackEntry fileEntry(uint32_t stage, const std::string& name, std::vector<unsigned char> content, int mayDeflate);
+// Bytes that do not deflate.
+std::vector<unsigned char> noise(size_t length);
