@@ -17,7 +17,7 @@ jov_start_xvfb() {
 }
 
 # Bump when the template's settings change, so that old templates are made again.
-JOV_TEMPLATE_VERSION=2
+JOV_TEMPLATE_VERSION=3
 
 jov_template_reg() {
   WINEPREFIX="$1" wine reg add "$2" /v "$3" "${@:4}" /f >/dev/null 2>&1 </dev/null
@@ -29,6 +29,17 @@ jov_make_template() {
   rm -rf "$template"; mkdir -p "$template"
   WINEPREFIX="$template" wineboot -i >/dev/null 2>&1 </dev/null
   WINEPREFIX="$template" wineserver -w
+  # Wine links the user's shell folders (Desktop, Documents, ...) to the Unix home, which
+  # every prefix and every run on the machine would share. They stay links, as Wine makes
+  # them, but to a home inside the prefix: relative, so each copy gets its own.
+  local folder target
+  for folder in "$template"/drive_c/users/*/*; do
+    [ -L "$folder" ] || continue
+    target=$(readlink "$folder")
+    case $target in "$HOME" | "$HOME"/*) ;; *) continue ;; esac
+    mkdir -p "$template/home${target#"$HOME"}"
+    ln -sfn "../../../home${target#"$HOME"}" "$folder"
+  done
   cp /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/" 2>/dev/null || true
   # No window manager: unmanaged windows close at once. A crash prints a backtrace
   # and exits instead of waiting in a dialog. Sound goes through ALSA, which a test
