@@ -88,7 +88,9 @@ static int lookAtTarget(const char* path, bool* found) {
 }
 
 // The target below its folder; refused when a folder link on the way would lead the
-// file elsewhere (the target itself: lookAtTarget).
+// file elsewhere (the target itself: lookAtTarget). Asked for every file, never taken
+// from a memo of folders seen: a folder can be swapped for a link while the copy runs,
+// and the look at a folder that is there costs little next to creating the file.
 static int targetPathOf(const char* targetFolder, const char* name,
                         char (&path)[ENGINE_PATH_CAPACITY]) {
     char base[ENGINE_PATH_CAPACITY];
