@@ -20,6 +20,7 @@ static volatile LONG shownPosition, shownTotal;
 static int passed;
 static AheadStore kept;
 static unsigned helperCount;
+static uint32_t budget;
 
 static void noteProgress(void*, uint32_t position, uint32_t total) {
     InterlockedExchange(&shownTotal, static_cast<LONG>(total));
@@ -36,7 +37,7 @@ static void runCheck() {
     int32_t last = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyLast"));
     AheadStore* keep = &kept;
     if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
-                                                    static_cast<uint32_t>(last), CHECK_KEEP_BUDGET))
+                                                    static_cast<uint32_t>(last), budget))
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;
@@ -77,9 +78,11 @@ static DWORD WINAPI checkThread(LPVOID) {
     return 0;
 }
 
-void startBackgroundCheck() {
-    if (InterlockedCompareExchange(&state, CHECK_RUNNING, CHECK_IDLE) != CHECK_IDLE) return;
+void startBackgroundCheck(uint32_t keepBudget) {
+    // What an earlier check kept goes first, and its helpers end.
     releaseCheckedEntries();
+    if (InterlockedCompareExchange(&state, CHECK_RUNNING, CHECK_IDLE) != CHECK_IDLE) return;
+    budget = keepBudget;
     shownPosition = 0;
     shownTotal = 1;
     if (!finished) finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -5,12 +5,13 @@
 // budget.
 #pragma once
 #include <stdint.h>
+#include "payload/archive_check.h"
 #include "payload/payload_reader.h"
 
 // Starts the check of the global payload, keeping the deflated entries of the copy
-// stages that the control stage names. Does nothing while a check runs or its verdict
-// waits to be fetched.
-void startBackgroundCheck();
+// stages that the control stage names within keepBudget bytes. Does nothing while a
+// check runs or its verdict waits to be fetched.
+void startBackgroundCheck(uint32_t keepBudget = CHECK_KEEP_BUDGET);
 // Waits for the verdict of the running check, starting one first when none runs;
 // sink (may be null) is shown the progress as it goes, on this thread. 1 when the
 // archive passes; the helpers then start. The kept contents stay for
