@@ -20,36 +20,21 @@ typedef std::vector<unsigned char> Bytes;
 const uint32_t BUDGET = 200000;
 const uint32_t FIRST_STAGE = 10, LAST_STAGE = 11;
 
-// Text that deflates, different for every seed, so that one entry's content cannot
-// pass for another's.
-Bytes textOf(size_t length, uint32_t seed) {
-    Bytes text(length);
-    for (size_t i = 0; i < length; i++) {
-        seed = seed * 1103515245 + 12345;
-        text[i] = (unsigned char)("abcdefgh \r\n"[(seed >> 16) % 11]);
-    }
-    return text;
-}
-
-PackEntry fileEntry(uint32_t stage, uint32_t size, uint32_t seed, int mayDeflate = 1) {
-    PackEntry e;
-    e.stage = stage;
-    e.name = "file" + std::to_string(seed);
-    e.content = textOf(size, seed);
-    e.fileTime = 0;
-    e.mayDeflate = mayDeflate;
-    return e;
+// Words that differ for every seed, so that one entry's content cannot pass for
+// another's.
+PackEntry textFile(uint32_t stage, uint32_t size, uint32_t seed, int mayDeflate = 1) {
+    return fileEntry(stage, "file" + std::to_string(seed), wordText(size, seed), mayDeflate);
 }
 
 // Stage 11 entries come first in the archive and stage 10 ones after, so that the
 // copy's order (stage, then index) differs from the archive's.
 std::vector<PackEntry> aheadEntries() {
-    std::vector<PackEntry> entries = {fileEntry(9, 20000, 1), fileEntry(11, 40000, 2), fileEntry(11, 0, 3),
-                                      fileEntry(12, 30000, 4)};
-    for (uint32_t k = 0; k < 24; k++) entries.push_back(fileEntry(10, 3000 + (k * 37 % 11) * 9000, 10 + k));
-    entries.insert(entries.begin() + 8, fileEntry(10, 25000, 40, 0));     // stored
-    entries.insert(entries.begin() + 12, fileEntry(10, BUDGET + 1, 41));  // never fits
-    entries.push_back(fileEntry(11, 60000, 42));
+    std::vector<PackEntry> entries = {textFile(9, 20000, 1), textFile(11, 40000, 2), textFile(11, 0, 3),
+                                      textFile(12, 30000, 4)};
+    for (uint32_t k = 0; k < 24; k++) entries.push_back(textFile(10, 3000 + (k * 37 % 11) * 9000, 10 + k));
+    entries.insert(entries.begin() + 8, textFile(10, 25000, 40, 0));     // stored
+    entries.insert(entries.begin() + 12, textFile(10, BUDGET + 1, 41));  // never fits
+    entries.push_back(textFile(11, 60000, 42));
     return entries;
 }
 
