@@ -34,15 +34,15 @@ struct ValueBefore {
     DWORD type, size;
     unsigned char data[JOURNAL_OLD_DATA_LIMIT];
 };
+// Names a value of keyPath about to be set, with its present data. 0 or 1 as above;
+// 1 also for data that could not be read or kept.
+int journalValueBefore(const char* keyPath, const char* name, const ValueBefore& before);
 // What the last note named was not made after all (a new file whose name another
 // program took first): the note goes from the text and from the file, so that no undo
 // removes what is not this run's.
 void journalDropLast();
-// Names a value of keyPath about to be set, with its present data. 0 or 1 as above;
-// 1 also for data that could not be read or kept.
-int journalValueBefore(const char* keyPath, const char* name, const ValueBefore& before);
 
-// folder (no trailing backslash) has just been created by this run.
+// Remembers a folder (no trailing backslash) this run has just created.
 void rememberMadeFolder(const char* folder);
 // Whether the first length characters of path are a folder this run created (among the
 // latest it remembers): a file in it can only be there if this run or another program
