@@ -72,8 +72,7 @@ uint32_t stageRun(const PayloadArchive& a, uint32_t stage, uint32_t* length) {
 }
 
 // The order of an index list: by stage, by name, or by stage and then name; equal
-// records keep their directory order. One type for the three lists, so that the sort
-// is compiled once.
+// records keep their directory order.
 struct IndexOrder {
     const PayloadArchive* a;
     bool stages, names;
@@ -86,12 +85,39 @@ struct IndexOrder {
     }
 };
 
+// Stable merge sort, bottom up: runs of 1, 2, 4 ... entries are merged from one list
+// into the other, the left run first on ties. scratch holds n entries. A few hundred
+// bytes of code where the library's sort takes kilobytes, at the same speed.
+void sortIndex(uint32_t* list, uint32_t* scratch, uint32_t n, IndexOrder order) {
+    uint32_t* from = list;
+    uint32_t* to = scratch;
+    for (uint32_t width = 1; width < n; width *= 2) {
+        for (uint32_t start = 0; start < n; start += 2 * width) {
+            uint32_t mid = n - start > width ? start + width : n;
+            uint32_t end = n - mid > width ? mid + width : n;
+            uint32_t i = start, j = mid, k = start;
+            while (i < mid && j < end) to[k++] = order(from[j], from[i]) ? from[j++] : from[i++];
+            while (i < mid) to[k++] = from[i++];
+            while (j < end) to[k++] = from[j++];
+        }
+        uint32_t* merged = to;
+        to = from;
+        from = merged;
+    }
+    if (from != list) memcpy(list, from, (size_t)n * sizeof *list);
+}
+
 int buildIndex(PayloadArchive* a) {
     uint32_t n = readLe32(a->base + ARCHIVE_AT_ENTRY_COUNT);
     uint64_t bytes = (uint64_t)n * 4 * sizeof(uint32_t);
     if (bytes != (size_t)bytes) return 1;
     uint32_t* lists = (uint32_t*)malloc(bytes ? (size_t)bytes : 1);
-    if (!lists) return 1;
+    uint32_t* scratch = (uint32_t*)malloc(n ? (size_t)n * sizeof(uint32_t) : 1);
+    if (!lists || !scratch) {
+        free(lists);
+        free(scratch);
+        return 1;
+    }
     a->recordOffsets = lists;
     a->byStage = lists + n;
     a->byName = lists + 2 * (size_t)n;
@@ -103,9 +129,10 @@ int buildIndex(PayloadArchive* a) {
         a->byStage[i] = a->byName[i] = a->byStageName[i] = i;
         at += readLe32(a->base + at + ENTRY_AT_HEADER_LENGTH);
     }
-    std::stable_sort(a->byStage, a->byStage + n, IndexOrder{a, true, false});
-    std::stable_sort(a->byName, a->byName + n, IndexOrder{a, false, true});
-    std::stable_sort(a->byStageName, a->byStageName + n, IndexOrder{a, true, true});
+    sortIndex(a->byStage, scratch, n, IndexOrder{a, true, false});
+    sortIndex(a->byName, scratch, n, IndexOrder{a, false, true});
+    sortIndex(a->byStageName, scratch, n, IndexOrder{a, true, true});
+    free(scratch);
     return 0;
 }
 
