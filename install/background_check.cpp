@@ -55,8 +55,8 @@ static DWORD WINAPI helperThread(LPVOID) {
     return 0;
 }
 
-// Once the copy is next, helpers inflate ahead of it what the check did not keep; on
-// one processor there are none and the copy inflates everything itself.
+// Once the copy is next, helpers produce ahead of it what the check did not keep; on
+// one processor there are none and the copy produces everything itself.
 static void startHelpers() {
     if (!helperCount) return;
     if (!helpersEnded) helpersEnded = CreateEventA(nullptr, TRUE, TRUE, nullptr);

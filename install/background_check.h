@@ -1,15 +1,15 @@
 // The archive check on a thread of its own, started once the archive is open, so that
-// its verdict is ready, or nearly, when the worker needs it. What it inflated for the
+// its verdict is ready, or nearly, when the worker needs it. What it produced for the
 // copy stages is kept (within CHECK_KEEP_BUDGET) for the copy to take; once the verdict
-// is fetched, a few helpers inflate ahead of the copy, in its order, within the same
-// budget.
+// is fetched, a few helpers inflate (or read) ahead of the copy, in its order, within
+// the same budget.
 #pragma once
 #include <stdint.h>
 #include "payload/archive_check.h"
 #include "payload/payload_reader.h"
 
-// Starts the check of the global payload, keeping the deflated entries of the copy
-// stages that the control stage names within keepBudget bytes. Does nothing while a
+// Starts the check of the global payload, keeping the entries of the copy stages that
+// the control stage names within keepBudget bytes. Does nothing while a
 // check runs or its verdict waits to be fetched.
 void startBackgroundCheck(uint32_t keepBudget = CHECK_KEEP_BUDGET);
 // Waits for the verdict of the running check, starting one first when none runs;

@@ -93,8 +93,7 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
     for (uint32_t k = 0; k < a.entryCount; k++) {
         PayloadEntryHeader e;
         int32_t index = (int32_t)a.byStage[k];
-        if (!entryRecord(a, index, &e) || e.stage < firstStage || e.stage > lastStage ||
-            e.flags != PAYLOAD_FLAG_DEFLATED || !sizesPossible(e))
+        if (!entryRecord(a, index, &e) || e.stage < firstStage || e.stage > lastStage || !sizesPossible(e))
             continue;
         uint32_t place = s->places++;
         s->indexAt[place] = index;

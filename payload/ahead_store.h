@@ -1,7 +1,7 @@
-// Contents of the copy stages' deflated entries, inflated before the copy reaches them
-// and held within a memory budget: first by the archive check, then by a few helper
-// threads running ahead of the copy in its order. The copy takes what is ready and
-// inflates the rest itself, so it never waits.
+// Contents of the copy stages' entries, inflated (or read, when stored) before the copy
+// reaches them and held within a memory budget: first by the archive check, then by a
+// few helper threads running ahead of the copy in its order. The copy takes what is
+// ready and produces the rest itself, so it never waits.
 //
 // Each entry of the copy's order has a place whose state moves only forward:
 // EMPTY -> CLAIMED (a thread inflates it) -> READY (its CRC matched) -> PASSED, and
@@ -16,7 +16,7 @@
 struct AheadStore {
     const PayloadArchive* archive;
     uint32_t budget;                // bytes the held contents may take together
-    uint32_t places;                // deflated entries of the copy stages
+    uint32_t places;                // entries of the copy stages
     int32_t* indexAt;               // entry index of each place, in the copy's order
     uint32_t* placeOf;              // place of each entry index; places for none
     uint32_t* sizeAt;               // unpackedSize of each place
@@ -29,7 +29,7 @@ struct AheadStore {
     std::atomic<uint32_t> stopping;   // 1: helpers end after their current entry
 };
 
-// Ready to hold the deflated entries of stages first to last (taken in the order of
+// Ready to hold the entries of stages first to last (taken in the order of
 // stage, then index, as the copy writes them) within budget bytes. 0 on success, 1
 // when memory fails (the store then holds nothing but can still be closed).
 int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,

@@ -1,12 +1,12 @@
 // The integrity check of a whole archive: the archive CRC and every entry's content
 // CRC, shared out among a few threads. What it inflates for the copy stages can be
-// kept, within a budget, so that the copy need not inflate it again.
+// kept, within a budget, so that the copy need not produce it again.
 #pragma once
 #include <stdint.h>
 #include "payload/payload_reader.h"
 
 // Default budget of kept contents, those of the check and of the helpers inflating
-// ahead of the copy together: beyond it the copy inflates entries itself.
+// ahead of the copy together: beyond it the copy produces entries itself.
 enum { CHECK_KEEP_BUDGET = 64 << 20 };
 // Most threads one check uses (memory: each has a 64 KiB room and an inflater).
 enum { CHECK_MOST_THREADS = 8 };

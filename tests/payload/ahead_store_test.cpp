@@ -47,17 +47,14 @@ struct AheadTest : ::testing::Test {
     }
     PayloadArchive archive;
     AheadStore store;
-    std::vector<int32_t> order;  // the copy's deflated entries
+    std::vector<int32_t> order;  // the copy's entries
     std::vector<std::thread> helpers;
 
     void SetUp() override {
         ASSERT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size()));
         for (uint32_t stage = FIRST_STAGE; stage <= LAST_STAGE; stage++)
-            for (int32_t i = 0; i < (int32_t)entries.size(); i++) {
-                uint16_t flags;
-                entryInfo(archive, i, nullptr, nullptr, &flags, nullptr);
-                if (entries[i].stage == stage && flags == PAYLOAD_FLAG_DEFLATED) order.push_back(i);
-            }
+            for (int32_t i = 0; i < (int32_t)entries.size(); i++)
+                if (entries[i].stage == stage) order.push_back(i);
         ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, BUDGET));
         ASSERT_EQ(order.size(), store.places);
     }
@@ -187,18 +184,23 @@ TEST_F(AheadTest, ContentsAreRightInAnyOrderOfTaking) {
 }
 
 // An entry whose content does not match its CRC, or does not inflate, is never
-// handed over, by the helpers or by the check: the copy inflates it itself and meets
-// the fault there.
+// handed over by the helpers: the copy produces it itself and meets the fault there.
 TEST_F(AheadTest, AFaultyEntryIsNeverHandedOver) {
-    int32_t faulty = order[3];
-    PayloadEntryHeader e;
-    ASSERT_EQ(1, entryRecord(archive, faulty, &e));
-    struct Case { const char* name; uint32_t at; unsigned char flip; };
-    const Case cases[] = {{"content CRC", archive.recordOffsets[faulty] + ENTRY_AT_CONTENT_CRC, 0x01},
-                          {"deflated data", e.headerOffset + e.headerLength + e.storedSize / 2, 0x5a},
-                          {"first block type", e.headerOffset + e.headerLength, 0x06}};
+    const int32_t deflated = 7, stored = 8;
+    PayloadEntryHeader d, s;
+    ASSERT_EQ(1, entryRecord(archive, deflated, &d));
+    ASSERT_EQ(1, entryRecord(archive, stored, &s));
+    ASSERT_EQ(PAYLOAD_FLAG_DEFLATED, d.flags);
+    ASSERT_EQ(PAYLOAD_FLAG_STORED, s.flags);
+    struct Case { const char* name; int32_t faulty; uint32_t at; unsigned char flip; };
+    const Case cases[] = {
+        {"content CRC", deflated, archive.recordOffsets[deflated] + ENTRY_AT_CONTENT_CRC, 0x01},
+        {"deflated data", deflated, d.headerOffset + d.headerLength + d.storedSize / 2, 0x5a},
+        {"first block type", deflated, d.headerOffset + d.headerLength, 0x06},
+        {"stored data", stored, s.headerOffset + s.headerLength + s.storedSize - 1, 0x20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        int32_t faulty = c.faulty;
         bytes[c.at] ^= c.flip;
         closeAheadStore(&store);
         ASSERT_EQ(0, openAheadStore(&store, archive, FIRST_STAGE, LAST_STAGE, 64u << 20));
