@@ -101,8 +101,10 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
         s->sizeAt[place] = e.unpackedSize;
         new (&s->states[place]) std::atomic<uint32_t>(EMPTY);
         s->contents[place] = nullptr;
-        // An entry beyond the whole budget is never held, so it does not end the start.
-        if (e.unpackedSize > budget) continue;
+        // The check keeps only what it inflates: reading a stored entry again costs the
+        // copy less than inflating one, which matters where no helper runs. An entry
+        // beyond the whole budget is never held, so it does not end the start either.
+        if (e.flags != PAYLOAD_FLAG_DEFLATED || e.unpackedSize > budget) continue;
         fitting = fitting && e.unpackedSize <= budget - held;
         if (!fitting) continue;
         held += e.unpackedSize;
@@ -113,7 +115,10 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
 
 unsigned char* keepRoomFor(AheadStore* s, int32_t index) {
     uint32_t place = placeOfIndex(s, index);
-    if (place >= s->checkPlaces || !reserve(&s->budgetLeft, s->sizeAt[place])) return nullptr;
+    PayloadEntryHeader e;
+    if (place >= s->checkPlaces || !entryRecord(*s->archive, index, &e) || e.flags != PAYLOAD_FLAG_DEFLATED ||
+        !reserve(&s->budgetLeft, s->sizeAt[place]))
+        return nullptr;
     return claimReserved(s, place);
 }
 

@@ -22,7 +22,7 @@ struct AheadStore {
     uint32_t* sizeAt;               // unpackedSize of each place
     std::atomic<uint32_t>* states;  // of each place
     unsigned char** contents;       // of each READY place
-    uint32_t checkPlaces;           // the check keeps places below this: the start that fits
+    uint32_t checkPlaces;           // the check keeps deflated places below this: the start that fits
     std::atomic<uint32_t> budgetLeft;
     std::atomic<uint32_t> nextPlace;  // where the helpers claim next
     std::atomic<uint32_t> copyPlace;  // first place the copy has not passed
@@ -34,8 +34,8 @@ struct AheadStore {
 // when memory fails (the store then holds nothing but can still be closed).
 int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,
                    uint32_t lastStage, uint32_t budget);
-// For the check: room of unpackedSize bytes to keep index in, when it is among the
-// first places of the order that fit the budget; null otherwise. The room goes back
+// For the check: room of unpackedSize bytes to keep index in, when it is deflated and
+// among the first deflated places of the order that fit the budget; null otherwise. The room goes back
 // with settleKept.
 unsigned char* keepRoomFor(AheadStore* store, int32_t index);
 // The check is done with the room of index: held when good is 1 (its CRC matched),

@@ -58,15 +58,16 @@ struct CheckTest : ::testing::Test {
 };
 
 // The copy takes the entries of stages 10 and 11 in the order small (2), large (3),
-// stored (4), other (5): the check keeps the start of that order that fits the
-// budget, passing over an entry that could never fit.
+// stored (4), other (5): the check keeps the start of the deflated ones that fits the
+// budget, passing over an entry that could never fit; the stored one is left to the
+// helpers.
 TEST_F(CheckTest, KeepsTheStartOfTheCopysEntriesThatFitsTheBudget) {
     ASSERT_EQ(PAYLOAD_FLAG_STORED, flagsOf(4));
     for (uint32_t i : {1u, 2u, 3u, 5u, 6u}) ASSERT_EQ(PAYLOAD_FLAG_DEFLATED, flagsOf(i)) << i;
-    const uint32_t all = 5000 + (6 * 256 * 1024 + 1000) + 40000 + 200000;
+    const uint32_t all = 5000 + (6 * 256 * 1024 + 1000) + 200000;
     struct Case { uint32_t budget; std::vector<uint32_t> kept; };
-    const Case cases[] = {{64u << 20, {2, 3, 4, 5}}, {all, {2, 3, 4, 5}}, {all - 1, {2, 3, 4}},
-                          {245000, {2, 4, 5}}, {244999, {2, 4}}, {4999, {}}, {0, {}}};
+    const Case cases[] = {{64u << 20, {2, 3, 5}}, {all, {2, 3, 5}}, {all - 1, {2, 3}},
+                          {205000, {2, 5}}, {204999, {2}}, {4999, {}}, {0, {}}};
     for (const Case& c : cases) {
         for (unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(testing::Message() << "budget " << c.budget << ", threads " << threads);
