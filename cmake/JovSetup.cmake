@@ -26,7 +26,8 @@ function(jov_add_setup target payload)
     set_source_files_properties("${payload_rc}" PROPERTIES OBJECT_DEPENDS "${payload}")
     # Sections on 4 KiB boundaries in the file as in memory: Wine then maps the payload
     # from the file as Windows does, page by page as it is touched, instead of reading
-    # all of it at start-up. The stub without a payload keeps the smaller alignment.
+    # all of it at start-up. The stub without a payload keeps the smaller alignment;
+    # jov make-setup lays its setups out on pages in the same way.
     target_link_options(${target} PRIVATE -Wl,--file-alignment=0x1000)
   endif()
   set_source_files_properties("${setup_rc}" PROPERTIES OBJECT_DEPENDS

@@ -125,7 +125,7 @@ int runMakeSetup(int argc, char** argv) {
     putSetupPayload(&resources, std::move(archive));
 
     std::vector<unsigned char> setup;
-    if (rewriteResources(image, resources, &setup, &error)) return fail(programPath + ": " + error);
+    if (rewriteResources(image, resources, SETUP_FILE_ALIGNMENT, &setup, &error)) return fail(programPath + ": " + error);
     std::string output = o.output;
     if (!o.sign.keyFile) {
         if (writeOutputFile(output, setup.data(), setup.size(), &error)) return fail(error);

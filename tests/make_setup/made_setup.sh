@@ -1,6 +1,8 @@
 # jov make-setup on the demo's manifest with an icon of its own: the output is a PE
-# that objdump reads with a right checksum, whose payload the project's reader lists
-# like the packed archive, whose resources Windows finds, and which installs.
+# that objdump reads with a right checksum and sections on 4 KiB pages in the file,
+# whose payload the project's reader lists like the packed archive, whose resources
+# Windows finds, and which installs; a made setup with a large payload installs
+# silently without holding that payload in memory.
 #   made_setup.sh DRIVER JOV PROBE MANIFEST
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
 jov=$2 probe=$3 manifest=$4
@@ -20,6 +22,7 @@ check "grep -q 'OSP' '$work/objdump.txt'"
 check "python3 '$(dirname "$0")/pe_fields.py' '$setup_exe' >'$work/fields.txt'"
 check "grep -qi \"CheckSum.*\$(sed -n 's/^checksum //p' '$work/fields.txt')\" '$work/objdump.txt'"
 check "grep -qx 'image size ok' '$work/fields.txt'"
+check "grep -qx 'file alignment 0x1000' '$work/fields.txt'"
 # It imports and is flagged as the program it was made from.
 check "python3 '$(dirname "$0")/../imports/check_imports.py' '$setup_exe' >/dev/null"
 
@@ -56,3 +59,20 @@ folder="$(c_drive)/Program Files/Jov AudioVision"
 for f in JovAV.exe Help/ReadMe.txt JovAV.jsi; do
   check "[ -f \"$folder/$f\" ]"
 done
+
+# A 50 MB entry that nothing installs: the check reads it through the file, and with the
+# sections on pages Wine maps the resource lazily instead of reading it whole at
+# start-up. The setup's process (its peak resident set is the peak working set Wine
+# reports) stays well below the payload's size: about 30 MB here, 80 MB when read whole.
+head -c 52428800 /dev/zero >"$work/big.bin"
+{ cat "$manifest"; echo "stored 1 big.bin = $work/big.bin"; } >"$work/big.manifest"
+check "'$jov' make-setup '$work/big.manifest' -o '$work/big.exe' >/dev/null 2>&1"
+python3 - "$work/big.exe" >"$work/big_run.txt" <<'PY'
+import resource, subprocess, sys
+r = subprocess.run(['wine', sys.argv[1], '/S', '/D=C:\\Big'], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print('exit %d peak %d MB' % (r.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024))
+PY
+check "grep -q '^exit 0 ' '$work/big_run.txt'"
+check "[ \"\$(awk '{print \$4}' '$work/big_run.txt')\" -lt 50 ] || ! cat '$work/big_run.txt'"
+check "[ -f '$(c_drive)/Big/JovAV.exe' ]"

@@ -1,5 +1,6 @@
 // libFuzzer target: an arbitrary file read as a PE image, its resource tree walked,
-// the payload looked up, an icon group replaced and the resources written again.
+// the payload looked up, an icon group replaced and the resources written again, at
+// the program's own file alignment or at the page alignment of made setups.
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replaceIconGroup(image, &resources, data + icoAt, size - icoAt, &error);
     putSetupPayload(&resources, std::vector<unsigned char>(data, data + (size < 100 ? size : 100)));
     std::vector<unsigned char> out;
-    if (rewriteResources(image, resources, &out, &error) == 0) {
+    // Both layouts: the program's own file alignment and the page alignment of made setups.
+    uint32_t alignment = size & 1 ? (uint32_t)SETUP_FILE_ALIGNMENT : image.fileAlignment;
+    if (rewriteResources(image, resources, alignment, &out, &error) == 0) {
         PeImage again;
         std::vector<PeResource> back;
         if (readPeImage(out.data(), out.size(), &again, &error) == 0) readPeResources(again, &back, &error);

@@ -155,7 +155,7 @@ TEST_F(JovCommandLine, VerifyReportsTheSignatureOfASetupProgram) {
     putSetupPayload(&resources, archive);
     std::vector<unsigned char> program;
     ASSERT_EQ(0, readPeImage(pe.bytes.data(), pe.bytes.size(), &image, &error));
-    ASSERT_EQ(0, rewriteResources(image, resources, &program, &error)) << error;
+    ASSERT_EQ(0, rewriteResources(image, resources, SETUP_FILE_ALIGNMENT, &program, &error)) << error;
     std::ofstream(dir + "/plain.exe", std::ios::binary).write((const char*)program.data(), program.size());
     // The same program with a certificate table at its end that no signature check accepts.
     const size_t certificates = 0x44 + 20 + 96 + 8 * 4;

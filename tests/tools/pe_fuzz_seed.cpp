@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     };
     putSetupPayload(&resources, std::vector<unsigned char>(200, 'p'));
     std::vector<unsigned char> out;
-    if (rewriteResources(image, resources, &out, &error)) return 1;
+    if (rewriteResources(image, resources, image.fileAlignment, &out, &error)) return 1;
     FILE* f = fopen((std::string(argv[1]) + "/seed.exe").c_str(), "wb");
     if (!f || fwrite(out.data(), 1, out.size(), f) != out.size()) return 1;
     return fclose(f) != 0;

@@ -26,7 +26,7 @@ std::vector<unsigned char> rewritten(const std::vector<unsigned char>& bytes, st
     std::string error;
     std::vector<unsigned char> out;
     EXPECT_EQ(0, readPeImage(bytes.data(), bytes.size(), &image, &error)) << error;
-    EXPECT_EQ(0, rewriteResources(image, resources, &out, &error)) << error;
+    EXPECT_EQ(0, rewriteResources(image, resources, image.fileAlignment, &out, &error)) << error;
     return out;
 }
 
@@ -141,14 +141,18 @@ TEST(PeResources, RefusesImagesItCannotRewrite) {
                                pe64 = good.bytes, shortHeaders(good.bytes.begin(), good.bytes.begin() + 0x100);
     writeLe32(&noResources[OPT + 96 + 16], 0), writeLe32(&noResources[OPT + 96 + 20], 0);
     writeLe32(&movedSignature[OPT + 96 + 32], 0x500);  // inside .rsrc, not at the end
+    std::vector<unsigned char> signatureOverSections = makeSmallPe(1).bytes;  // ends the file, starts in .reloc
+    writeLe32(&signatureOverSections[OPT + 96 + 32], 0x700);
+    writeLe32(&signatureOverSections[OPT + 96 + 36], (uint32_t)signatureOverSections.size() - 0x700);
     writeLe16(&pe64[OPT], 0x20B);
     const Case cases[] = {
         {"not MZ", std::vector<unsigned char>(100, 'x'), "no MZ header"},
         {"PE32+", pe64, "not a 32-bit PE image"},
         {"cut headers", shortHeaders, "reach outside the file"},
-        {"code after the resources", makeSmallPe(0, ".text2", 0x60000020).bytes, "section .text2 after the resources cannot move"},
+        {"code after the resources", makeSmallPe(0, ".text2", 0x60000020).bytes, "section .text2 after .rsrc cannot move"},
         {"no resources", noResources, "no resource section"},
         {"signature in the middle", movedSignature, "signature is not at the end"},
+        {"signature over the sections", signatureOverSections, "signature is not at the end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +162,7 @@ TEST(PeResources, RefusesImagesItCannotRewrite) {
         std::vector<PeResource> resources;
         putSetupPayload(&resources, pattern(100, 1));
         int refused = readPeImage(c.bytes.data(), c.bytes.size(), &image, &error) ||
-                      rewriteResources(image, resources, &out, &error);
+                      rewriteResources(image, resources, image.fileAlignment, &out, &error);
         EXPECT_TRUE(refused) << error;
         EXPECT_NE(std::string::npos, error.find(c.error)) << error;
     }

@@ -9,10 +9,6 @@ enum {
     COFF_HEADER_SIZE = 20,
     COFF_AT_SECTION_COUNT = 2,
     COFF_AT_OPTIONAL_SIZE = 16,
-    OPT_AT_FILE_ALIGNMENT = 36,
-    OPT_AT_SECTION_ALIGNMENT = 32,
-    OPT_AT_SIZE_OF_HEADERS = 60,
-    OPT_AT_DIRECTORY_COUNT = 92,
     PE32_MAGIC = 0x10B,
 };
 
@@ -37,10 +33,10 @@ int readPeImage(const unsigned char* bytes, size_t size, PeImage* image, std::st
         return *error = "the PE headers reach outside the file", 1;
     const unsigned char* opt = bytes + image->optionalAt;
     if (readLe16(opt) != PE32_MAGIC) return *error = "not a 32-bit PE image (PE32)", 1;
-    image->fileAlignment = readLe32(opt + OPT_AT_FILE_ALIGNMENT);
-    image->sectionAlignment = readLe32(opt + OPT_AT_SECTION_ALIGNMENT);
-    image->sizeOfHeaders = readLe32(opt + OPT_AT_SIZE_OF_HEADERS);
-    image->directoryCount = readLe32(opt + OPT_AT_DIRECTORY_COUNT);
+    image->fileAlignment = readLe32(opt + PE_OPT_FILE_ALIGNMENT);
+    image->sectionAlignment = readLe32(opt + PE_OPT_SECTION_ALIGNMENT);
+    image->sizeOfHeaders = readLe32(opt + PE_OPT_SIZE_OF_HEADERS);
+    image->directoryCount = readLe32(opt + PE_OPT_DIRECTORY_COUNT);
     if (!isPowerOfTwo(image->fileAlignment) || !isPowerOfTwo(image->sectionAlignment) ||
         image->sizeOfHeaders > size)
         return *error = "the PE headers have impossible alignments or sizes", 1;

@@ -7,10 +7,12 @@
 #include <vector>
 
 enum {
+    PE_COFF_SYMBOL_TABLE = 8,       // in the COFF file header: file offset of the symbol table
     PE_DIRECTORY_RESOURCES = 2,
     PE_DIRECTORY_CERTIFICATES = 4,  // a file offset, not an address
     PE_DIRECTORY_DEBUG = 6,
     PE_SECTION_HEADER_SIZE = 40,
+    PE_SCN_CODE = 0x00000020,
     PE_SCN_INITIALIZED_DATA = 0x00000040,
     PE_SCN_DISCARDABLE = 0x02000000,
 };
@@ -38,9 +40,14 @@ int readPeImage(const unsigned char* bytes, size_t size, PeImage* image, std::st
 
 // Field offsets inside the optional header of a PE32 image.
 enum {
+    PE_OPT_SIZE_OF_CODE = 4,
     PE_OPT_SIZE_OF_INITIALIZED_DATA = 8,
+    PE_OPT_SECTION_ALIGNMENT = 32,
+    PE_OPT_FILE_ALIGNMENT = 36,
     PE_OPT_SIZE_OF_IMAGE = 56,
+    PE_OPT_SIZE_OF_HEADERS = 60,
     PE_OPT_CHECKSUM = 64,
+    PE_OPT_DIRECTORY_COUNT = 92,
     PE_OPT_DIRECTORIES = 96,
 };
 

@@ -2,6 +2,7 @@
 #include <string.h>
 #include <algorithm>
 #include "common/little_endian.h"
+#include "tools/pe/pe_layout.h"
 
 namespace {
 
@@ -12,9 +13,7 @@ enum {
     SUBDIRECTORY_BIT = 0x80000000u,
     MAX_RESOURCES = 65536,
     MAX_VISITS = 1 << 20,  // directories may share children: bound the walk, not only the leaves
-    COFF_AT_SYMBOL_TABLE = 8,
     IMAGE_DATA_ALIGNMENT = 8,
-    DEBUG_ENTRY_SIZE = 28,
 };
 
 struct TreeReader {
@@ -218,7 +217,7 @@ int findResource(const std::vector<PeResource>& resources, const ResourceKey& ty
     return -1;
 }
 
-int rewriteResources(const PeImage& image, const std::vector<PeResource>& resources,
+int rewriteResources(const PeImage& image, const std::vector<PeResource>& resources, uint32_t fileAlignment,
                      std::vector<unsigned char>* out, std::string* error) {
     uint32_t address = peDirectoryAddress(image, PE_DIRECTORY_RESOURCES);
     int r = address ? peSectionAt(image, address) : -1;
@@ -230,101 +229,11 @@ int rewriteResources(const PeImage& image, const std::vector<PeResource>& resour
         if (d != PE_DIRECTORY_RESOURCES && d != PE_DIRECTORY_CERTIFICATES && peDirectorySize(image, d) &&
             peSectionAt(image, peDirectoryAddress(image, d)) == r)
             return *error = std::string("section ") + rs.name + " holds more than the resources", 1;
-    // The linker may leave the raw size unaligned; the section's file space runs to
-    // the next alignment all the same.
-    uint32_t oldEnd = alignUp(rs.rawOffset + rs.rawSize, image.fileAlignment);
-    if (oldEnd > image.size) oldEnd = (uint32_t)image.size;
-    // Only sections that nothing addresses from code may move: relocations and the
-    // discardable ones (debug information).
-    for (size_t i = r + 1; i < image.sections.size(); i++) {
-        const PeSection& s = image.sections[i];
-        if (!(s.characteristics & PE_SCN_DISCARDABLE) && strcmp(s.name, ".reloc"))
-            return *error = std::string("section ") + s.name + " after the resources cannot move", 1;
-        if (s.rawSize && s.rawOffset < oldEnd)
-            return *error = std::string("section ") + s.name + " overlaps the resources in the file", 1;
-    }
-    // The headers and every earlier section are copied as they are: none may reach into
-    // the resources' file space.
-    if (image.sectionTableAt + image.sections.size() * PE_SECTION_HEADER_SIZE > rs.rawOffset)
-        return *error = "the resources overlap the headers", 1;
-    for (size_t i = 0; i < (size_t)r; i++)
-        if (image.sections[i].virtualAddress > rs.virtualAddress ||
-            (image.sections[i].rawSize &&
-             (uint64_t)image.sections[i].rawOffset + image.sections[i].rawSize > rs.rawOffset))
-            return *error = "the sections are not in address order", 1;
-    // A signature covers the old file; it is dropped, and the file ends where it began.
-    size_t tailEnd = image.size;
-    uint32_t certificatesAt = peDirectoryAddress(image, PE_DIRECTORY_CERTIFICATES);
-    uint32_t certificatesSize = peDirectorySize(image, PE_DIRECTORY_CERTIFICATES);
-    if (certificatesSize) {
-        if (certificatesAt < oldEnd || (uint64_t)certificatesAt + certificatesSize != image.size)
-            return *error = "the program's signature is not at the end of the file", 1;
-        tailEnd = certificatesAt;
-    }
-
     std::vector<Ordered> order;
     for (const PeResource& res : resources) order.push_back({&res});
     std::sort(order.begin(), order.end());
     for (size_t i = 1; i < order.size(); i++)
         if (!(order[i - 1] < order[i])) return *error = "two resources of the same type, name and language", 1;
     std::vector<unsigned char> tree = layoutTree(image, order, address);
-    if (tree.size() > 0x7FFFFFFF - (uint64_t)address) return *error = "the resources pass 2 GB", 1;
-    uint32_t newRaw = alignUp((uint32_t)tree.size(), image.fileAlignment);
-    uint32_t fileDelta = newRaw - (oldEnd - rs.rawOffset);  // modulo 2^32: the section may shrink
-    uint32_t oldNext = alignUp(rs.virtualAddress + rs.virtualSize, image.sectionAlignment);
-    uint32_t newNext = alignUp(address + (uint32_t)tree.size(), image.sectionAlignment);
-    uint32_t addressDelta = newNext - oldNext;
-    if (r + 1 < (int)image.sections.size() && image.sections[r + 1].virtualAddress < oldNext)
-        return *error = "the section after the resources overlaps them in memory", 1;
-    // Debug entries are rewritten where they lie, which must be file space that is kept.
-    uint32_t debugSize = peDirectorySize(image, PE_DIRECTORY_DEBUG);
-    uint32_t debugAddress = peDirectoryAddress(image, PE_DIRECTORY_DEBUG);
-    size_t debugAt = debugSize ? peFileOffset(image, debugAddress, debugSize) : 0;
-    if (debugAt && debugAt + debugSize > tailEnd)
-        return *error = "the debug directory reaches into the program's signature", 1;
-
-    out->clear();
-    out->reserve(rs.rawOffset + newRaw + (tailEnd - oldEnd));
-    out->insert(out->end(), image.bytes, image.bytes + rs.rawOffset);
-    out->insert(out->end(), tree.begin(), tree.end());
-    out->resize(rs.rawOffset + newRaw, 0);
-    if (tailEnd > oldEnd) out->insert(out->end(), image.bytes + oldEnd, image.bytes + tailEnd);
-
-    unsigned char* o = out->data();
-    unsigned char* table = o + image.sectionTableAt;
-    writeLe32(table + r * PE_SECTION_HEADER_SIZE + 8, (uint32_t)tree.size());
-    writeLe32(table + r * PE_SECTION_HEADER_SIZE + 16, newRaw);
-    uint32_t imageEnd = 0;
-    for (size_t i = 0; i < image.sections.size(); i++) {
-        unsigned char* h = table + i * PE_SECTION_HEADER_SIZE;
-        if ((int)i > r) {
-            writeLe32(h + 12, readLe32(h + 12) + addressDelta);
-            if (readLe32(h + 16)) writeLe32(h + 20, readLe32(h + 20) + fileDelta);
-        }
-        imageEnd = std::max(imageEnd, alignUp(readLe32(h + 12) + readLe32(h + 8), image.sectionAlignment));
-    }
-    unsigned char* opt = o + image.optionalAt;
-    for (uint32_t d = 0; d < image.directoryCount; d++) {
-        unsigned char* entry = opt + PE_OPT_DIRECTORIES + 8 * d;
-        uint32_t at = readLe32(entry);
-        if (d == PE_DIRECTORY_CERTIFICATES) writeLe32(entry, 0), writeLe32(entry + 4, 0);
-        else if (d == PE_DIRECTORY_RESOURCES) writeLe32(entry + 4, (uint32_t)tree.size());
-        else if (readLe32(entry + 4) && peSectionAt(image, at) > r) writeLe32(entry, at + addressDelta);
-    }
-    unsigned char* symbols = o + image.coffAt + COFF_AT_SYMBOL_TABLE;
-    if (readLe32(symbols) >= oldEnd) writeLe32(symbols, readLe32(symbols) + fileDelta);
-    // Debug directory entries name their data by address and by file offset: both follow.
-    // File offsets move modulo 2^32 like the delta, which is negative when the section shrinks.
-    if (debugAt && peSectionAt(image, debugAddress) > r) debugAt = (uint32_t)((uint32_t)debugAt + fileDelta);
-    for (uint32_t at = 0; debugAt && at + DEBUG_ENTRY_SIZE <= debugSize; at += DEBUG_ENTRY_SIZE) {
-        unsigned char* e = o + debugAt + at;
-        uint32_t address = readLe32(e + 20), offset = readLe32(e + 24);
-        if (address && peSectionAt(image, address) > r) writeLe32(e + 20, address + addressDelta);
-        if (offset >= oldEnd) writeLe32(e + 24, offset + fileDelta);
-    }
-    writeLe32(opt + PE_OPT_SIZE_OF_IMAGE, imageEnd);
-    if (rs.characteristics & PE_SCN_INITIALIZED_DATA)
-        writeLe32(opt + PE_OPT_SIZE_OF_INITIALIZED_DATA, readLe32(opt + PE_OPT_SIZE_OF_INITIALIZED_DATA) + fileDelta);
-    writeLe32(opt + PE_OPT_CHECKSUM, peChecksum(o, out->size(), image.optionalAt + PE_OPT_CHECKSUM));
-    return 0;
+    return relayoutPeImage(image, r, PE_DIRECTORY_RESOURCES, tree, fileAlignment, out, error);
 }

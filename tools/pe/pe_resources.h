@@ -39,8 +39,9 @@ uint32_t resourceSize(const PeResource& r);
 int findResource(const std::vector<PeResource>& resources, const ResourceKey& type, const ResourceKey& name);
 
 // Writes image with its resource section replaced by resources (data from the image
-// or from PeResource::data) into out: the sections after it move, the sizes, data
-// directories and checksum are set again, and a signature is dropped. 0 on success;
-// 1 with error set when the image cannot take a new resource section.
-int rewriteResources(const PeImage& image, const std::vector<PeResource>& resources,
+// or from PeResource::data) into out, laid out in the file at fileAlignment (see
+// relayoutPeImage: the sections after the resources move, the sizes, data directories
+// and checksum are set again, and a signature is dropped). 0 on success; 1 with error
+// set when the image cannot take a new resource section.
+int rewriteResources(const PeImage& image, const std::vector<PeResource>& resources, uint32_t fileAlignment,
                      std::vector<unsigned char>* out, std::string* error);

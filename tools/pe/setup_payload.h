@@ -6,7 +6,13 @@
 #include <vector>
 #include "tools/pe/pe_resources.h"
 
-enum { SETUP_PAYLOAD_ID = 101 };
+enum {
+    SETUP_PAYLOAD_ID = 101,
+    // A made setup's sections lie on page boundaries in the file as in memory: Wine then
+    // maps the payload from the file page by page as it is touched, as Windows does,
+    // instead of reading all of it at start-up.
+    SETUP_FILE_ALIGNMENT = 0x1000,
+};
 #define SETUP_PAYLOAD_TYPE "OSP"
 
 // Finds the payload in the program held in bytes: 0 with *at and *size set; 1 with
