@@ -14,10 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The install benchmark's product: 40 files of text, random data and DLL-like code.
-python3 "$root/bench/install/make_files.py" "$work"
+python3 "$root/bench/install/make_files.py" "$work" files40
 {
   printf 'property 0 ?Company = Bench Tools\nproperty 0 ?Desc = Bench Product\n'
-  printf 'property 0 ?MainEXE = file00.txt\nproperty 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n'
+  printf 'property 0 ?MainEXE = file000.txt\nproperty 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n'
   cat "$work/copy_stage.txt"
 } >"$work/manifest.txt"
 cat >"$work/bench.nsi" <<NSI
