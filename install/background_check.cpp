@@ -32,18 +32,29 @@ static void showProgress(const ProgressSink* sink) {
         sink->report(sink->context, static_cast<uint32_t>(shownPosition), static_cast<uint32_t>(shownTotal));
 }
 
+// Each thread working beside the held contents (the check's, and later the helpers,
+// fewer) has its own inflater, input and slice rooms and stack pages: about 350 KB under
+// Wine, measured on the 294 MB bench at fourteen threads. They are counted in the budget,
+// so that the held contents take what is left; at most a quarter goes to them.
+enum { THREAD_ALLOWANCE = 512 * 1024 };
+
+static uint32_t contentBudget(uint32_t whole, unsigned threads) {
+    uint32_t working = static_cast<uint32_t>(threads) * THREAD_ALLOWANCE;
+    return whole - (working < whole / 4 ? working : whole / 4);
+}
+
 static void runCheck() {
     int32_t first = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyFirst"));
     int32_t last = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyLast"));
-    AheadStore* keep = &kept;
-    if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
-                                                    static_cast<uint32_t>(last), budget))
-        keep = nullptr;
-    ProgressSink sink = {noteProgress, nullptr};
-    ArchiveCheck check;
     // One processor stays for the wizard and its sounds, and later for the copy.
     unsigned processors = processorCount();
     unsigned others = processors > 1 ? processors - 1 : 1;
+    AheadStore* keep = &kept;
+    if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
+                                                    static_cast<uint32_t>(last), contentBudget(budget, others)))
+        keep = nullptr;
+    ProgressSink sink = {noteProgress, nullptr};
+    ArchiveCheck check;
     passed = checkArchiveKeeping(payload, &sink, &check, keep, others);
     unsigned most = AHEAD_MOST_HELPERS;
     helperCount = !keep || processors == 1 ? 0 : others < most ? others : most;
