@@ -60,6 +60,17 @@ static void runCheck() {
     helperCount = !keep || processors == 1 ? 0 : others < most ? others : most;
 }
 
+// The check and the helpers run at the lowest priority, so the wizard keeps the
+// processor it needs while they use the rest. false when no thread could be started.
+static bool startLowestThread(LPTHREAD_START_ROUTINE run) {
+    HANDLE thread = CreateThread(nullptr, 0, run, nullptr, CREATE_SUSPENDED, nullptr);
+    if (!thread) return false;
+    SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
+    ResumeThread(thread);
+    CloseHandle(thread);
+    return true;
+}
+
 static DWORD WINAPI helperThread(LPVOID) {
     runOnThreads(helperCount, inflateAhead, &kept);
     SetEvent(helpersEnded);
@@ -73,14 +84,7 @@ static void startHelpers() {
     if (!helpersEnded) helpersEnded = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     if (!helpersEnded) return;
     ResetEvent(helpersEnded);
-    HANDLE thread = CreateThread(nullptr, 0, helperThread, nullptr, CREATE_SUSPENDED, nullptr);
-    if (!thread) {
-        SetEvent(helpersEnded);
-        return;
-    }
-    SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
-    ResumeThread(thread);
-    CloseHandle(thread);
+    if (!startLowestThread(helperThread)) SetEvent(helpersEnded);
 }
 
 static DWORD WINAPI checkThread(LPVOID) {
@@ -97,20 +101,9 @@ void startBackgroundCheck(uint32_t keepBudget) {
     shownPosition = 0;
     shownTotal = 1;
     if (!finished) finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE thread = nullptr;
-    if (finished) {
-        ResetEvent(finished);
-        thread = CreateThread(nullptr, 0, checkThread, nullptr, CREATE_SUSPENDED, nullptr);
-    }
-    if (!thread) {
-        // No thread: the check runs when its verdict is fetched.
-        InterlockedExchange(&state, CHECK_IDLE);
-        return;
-    }
-    // The wizard keeps the processor it needs while the check uses the rest.
-    SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
-    ResumeThread(thread);
-    CloseHandle(thread);
+    if (finished) ResetEvent(finished);
+    // No thread: the check runs when its verdict is fetched.
+    if (!finished || !startLowestThread(checkThread)) InterlockedExchange(&state, CHECK_IDLE);
 }
 
 int awaitBackgroundCheck(const ProgressSink* sink) {
