@@ -40,11 +40,7 @@ std::vector<PackEntry> aheadEntries() {
 
 struct AheadTest : ::testing::Test {
     std::vector<PackEntry> entries = aheadEntries();
-    Bytes bytes = built();
-    static const Bytes& built() {
-        static const Bytes archive = archiveOf(aheadEntries());
-        return archive;
-    }
+    Bytes bytes = archiveBuiltOnce<aheadEntries>();
     PayloadArchive archive;
     AheadStore store;
     std::vector<int32_t> order;  // the copy's entries

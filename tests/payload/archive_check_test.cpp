@@ -41,12 +41,7 @@ std::vector<PackEntry> checkEntries() {
 
 struct CheckTest : ::testing::Test {
     std::vector<PackEntry> entries = checkEntries();
-    Bytes bytes = built();
-    // Deflating the large entry takes a while: the archive is made once.
-    static const Bytes& built() {
-        static const Bytes archive = archiveOf(checkEntries());
-        return archive;
-    }
+    Bytes bytes = archiveBuiltOnce<checkEntries>();
     PayloadArchive archive;
     void SetUp() override { ASSERT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size())); }
     void TearDown() override { closeArchive(&archive); }

@@ -54,14 +54,10 @@ int take(void* context, const unsigned char* piece, uint32_t length) {
 
 struct SourceTest : ::testing::Test {
     std::vector<PackEntry> entries = sourceEntries();
-    const Bytes& bytes = built();
+    const Bytes& bytes = archiveBuiltOnce<sourceEntries>();
     Bytes block = bytes;
     TestSource file;
     PayloadArchive archive;
-    static const Bytes& built() {
-        static const Bytes archive = archiveOf(sourceEntries());
-        return archive;
-    }
     void SetUp() override { file.bytes = bytes; }
     void TearDown() override { closeArchive(&archive); }
     void open() { ASSERT_EQ(0, openArchive(&archive, block.data(), (uint32_t)block.size())); }

@@ -12,6 +12,13 @@ std::vector<PackEntry> sampleEntries();
 std::vector<unsigned char> sampleArchive();
 // Builds an archive of entries; fails the current test if the writer refuses.
 std::vector<unsigned char> archiveOf(const std::vector<PackEntry>& entries);
+// The archive of entries(), built once for the whole test program: deflating large
+// entries takes a while, and every test of a fixture reads the same bytes.
+template <std::vector<PackEntry> (*entries)()>
+const std::vector<unsigned char>& archiveBuiltOnce() {
+    static const std::vector<unsigned char> archive = archiveOf(entries());
+    return archive;
+}
 // Compressible text of the given length.
 std::vector<unsigned char> sampleText(size_t length);
 // Text of random words: it deflates to about a third, so a large one takes many
