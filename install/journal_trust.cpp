@@ -1,5 +1,5 @@
 #include "install/journal_trust.h"
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 #include "common/fixed_text.h"
 #include <string.h>
 

@@ -1,7 +1,7 @@
 #include "install/journal_undo.h"
 #include "common/folder_links.h"
 #include "install/registry_root_key.h"
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 #include "uninstall/log_trust.h"
 #include "uninstall/command_line.h"
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 
 int commandNamesLog(const char* command, const char* logPath) {
     UninstallArguments args;

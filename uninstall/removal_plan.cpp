@@ -1,5 +1,5 @@
 #include "uninstall/removal_plan.h"
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 #include "common/fixed_text.h"
 #include "install/install_log.h"
 #include "install/registry_roots.h"

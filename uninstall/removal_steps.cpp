@@ -1,5 +1,5 @@
 #include "uninstall/removal_steps.h"
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 #include "common/fixed_text.h"
 #include "common/folder_links.h"
 #include "install/registry_root_key.h"

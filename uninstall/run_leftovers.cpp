@@ -1,5 +1,5 @@
 #include "uninstall/run_leftovers.h"
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 #include "install/journal_undo.h"
 #include "common/fixed_text.h"
 #include <windows.h>

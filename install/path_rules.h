@@ -1,6 +1,6 @@
-// Checks on the paths an install log names, before the uninstaller acts on them: file
-// paths must be plain full paths on a drive and lie below a trusted folder; registry
-// paths must start with a known root prefix. Text comparisons ignore ASCII case only,
+// Checks on the paths an install log or a run journal names, before the uninstaller or
+// the setup acts on them: file paths must be plain full paths on a drive and lie below
+// a trusted folder; registry paths must start with a known root prefix. Text comparisons ignore ASCII case only,
 // so a path that merely looks alike is refused rather than accepted.
 #pragma once
 #include <stddef.h>

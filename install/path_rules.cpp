@@ -1,4 +1,4 @@
-#include "uninstall/path_rules.h"
+#include "install/path_rules.h"
 #include "install/registry_roots.h"
 #include "payload/name_rules.h"
 #include <string.h>
