@@ -6,7 +6,7 @@
 #include "app/setup_state.h"
 #include "app/setup_texts.h"
 #include "install/install_worker.h"
-#include "payload/setup_error.h"
+#include "app/setup_error.h"
 #include "resources/setup_ids.h"
 #include <commctrl.h>
 

@@ -7,8 +7,8 @@
 #include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "install/install_worker.h"
-#include "payload/run_account.h"
-#include "payload/setup_error.h"
+#include "app/run_account.h"
+#include "app/setup_error.h"
 
 // The folder and group of the command line over the script's defaults.
 static const char* applyChoices(const SetupArguments& args) {

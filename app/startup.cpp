@@ -14,8 +14,8 @@
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
 #include "install/background_check.h"
-#include "payload/payload_resource.h"
-#include "payload/run_account.h"
+#include "app/payload_resource.h"
+#include "app/run_account.h"
 #include <shellapi.h>
 #include <shlobj.h>
 #include <stdio.h>

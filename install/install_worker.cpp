@@ -13,8 +13,8 @@
 #include "app/page_protocol.h"
 #include "payload/archive_names.h"
 #include "payload/name_rules.h"
-#include "payload/run_account.h"
-#include "payload/setup_error.h"
+#include "app/run_account.h"
+#include "app/setup_error.h"
 #include "common/exit_codes.h"
 #include <objbase.h>
 

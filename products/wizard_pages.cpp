@@ -5,7 +5,7 @@
 #include "app/setup_state.h"
 #include "app/sound_cues.h"
 #include "common/fixed_text.h"
-#include "payload/setup_error.h"
+#include "app/setup_error.h"
 #include <stdio.h>
 #include <string.h>
 

@@ -3,7 +3,7 @@
 #include "app/background_layout.h"
 #include "app/backgrounds.h"
 #include "app/setup_state.h"
-#include "payload/payload_resource.h"
+#include "app/payload_resource.h"
 #include <gtest/gtest.h>
 
 namespace {

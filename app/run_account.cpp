@@ -1,4 +1,4 @@
-#include "payload/run_account.h"
+#include "app/run_account.h"
 #include "app/setup_state.h"
 #include <string.h>
 

@@ -5,8 +5,8 @@
 #include <string.h>
 #include <string>
 #include "app/setup_state.h"
-#include "payload/payload_resource.h"
-#include "payload/setup_error.h"
+#include "app/payload_resource.h"
+#include "app/setup_error.h"
 
 SetupState setup;
 PayloadArchive payload;

@@ -1,6 +1,6 @@
-#include "payload/setup_error.h"
+#include "app/setup_error.h"
 #include "app/setup_state.h"
-#include "payload/run_account.h"
+#include "app/run_account.h"
 #include "common/exit_codes.h"
 
 int reportSetupError(int code, const char* text) {

@@ -1,4 +1,4 @@
-#include "payload/setup_error.h"
+#include "app/setup_error.h"
 
 const char* setupErrorText(int code, const char* text) {
     switch (code) {

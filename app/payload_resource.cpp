@@ -1,4 +1,4 @@
-#include "payload/payload_resource.h"
+#include "app/payload_resource.h"
 #include "app/setup_state.h"
 #include "payload/payload_file.h"
 
