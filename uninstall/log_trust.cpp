@@ -1,6 +1,28 @@
 #include "uninstall/log_trust.h"
 #include "uninstall/command_line.h"
 #include "install/path_rules.h"
+#include <string.h>
+
+const char UNINSTALL_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char UNINSTALL_KEY_PATH[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+const char* uninstallEntryName(const char* keyPath) {
+    size_t n = sizeof UNINSTALL_KEY_PATH - 1;
+    if (strlen(keyPath) <= n + 1 || keyPath[n] != '\\' || strchr(keyPath + n + 1, '\\')) return nullptr;
+    char head[sizeof UNINSTALL_KEY_PATH];
+    memcpy(head, keyPath, n);
+    head[n] = '\0';
+    if (!sameText(head, UNINSTALL_KEY_PATH)) return nullptr;
+    return keyPath + n + 1;
+}
+
+const char* recordedEntryName(const LogRecords& log) {
+    for (uint32_t i = LOG_HEADER_RECORDS; i < log.count; i++) {
+        const char* name = strcmp(log.records[i].kind, "CK") ? nullptr : uninstallEntryName(log.records[i].value);
+        if (name) return name;
+    }
+    return "";
+}
 
 int commandNamesLog(const char* command, const char* logPath) {
     UninstallArguments args;

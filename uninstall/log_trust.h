@@ -4,6 +4,7 @@
 #pragma once
 #include <stddef.h>
 #include "common/sha256.h"
+#include "install/log_records.h"
 
 enum LogTrust {
     LogTrusted = 0,
@@ -18,7 +19,13 @@ int commandNamesLog(const char* command, const char* logPath);
 // A short text saying why a log is not trusted.
 const char* logTrustProblem(int trust);
 
-// Windows: looks through the machine's uninstall entries for one whose UninstallString
-// names logPath and whose digest value is digestHex. LogTrusted with the entry's key
-// path ("HKLM\...") in entryKey, otherwise entryKey is empty.
-int findLogEntry(const char* logPath, const char* digestHex, char* entryKey, size_t capacity);
+// The key under which the machine lists installed products, and that key with its root.
+extern const char UNINSTALL_KEY[];       // "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+extern const char UNINSTALL_KEY_PATH[];  // "HKLM\" and UNINSTALL_KEY
+
+// The entry's name when keyPath is an uninstall entry itself (UNINSTALL_KEY_PATH, a
+// backslash and one level, ASCII case ignored); null otherwise.
+const char* uninstallEntryName(const char* keyPath);
+// The uninstall entry the log's setup made: the name of the first key record that is
+// one; "" when the log records none.
+const char* recordedEntryName(const LogRecords& log);

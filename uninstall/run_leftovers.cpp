@@ -1,22 +1,12 @@
 #include "uninstall/run_leftovers.h"
-#include "install/path_rules.h"
+#include "uninstall/log_trust.h"
+#include "uninstall/uninstall_entry.h"
 #include "install/journal_undo.h"
 #include "common/fixed_text.h"
 #include <windows.h>
 #include <string.h>
 
 namespace {
-
-const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-// The command names JOV_UI.EXE and, as its quoted last argument, logPath.
-bool namesLog(const char* command, const char* logPath) {
-    char tail[PLAN_PATH_CAPACITY + 4];
-    if (copyText(tail, "\"") || appendText(tail, logPath) || appendText(tail, "\"")) return false;
-    size_t n = strlen(command), t = strlen(tail);
-    const char* program = strstr(command, "JOV_UI.EXE\"");
-    return program && n > t && sameText(command + n - t, tail);
-}
 
 void deleteKeyWithValues(HKEY parent, const char* name) {
     HKEY key;
@@ -32,28 +22,13 @@ void deleteKeyWithValues(HKEY parent, const char* name) {
 
 // 1 when an Uninstall entry named the missing log and was removed.
 int removeEntryOfMissingLog(const char* logPath) {
-    HKEY entries;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_READ | KEY_WRITE, &entries) != ERROR_SUCCESS) return 0;
-    int removed = 0;
-    char name[PLAN_PATH_CAPACITY];
-    for (DWORD i = 0;; i++) {
-        DWORD length = sizeof name;
-        if (RegEnumKeyExA(entries, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        char command[2 * PLAN_PATH_CAPACITY];
-        DWORD size = sizeof command - 1, type = 0;
-        HKEY entry;
-        if (RegOpenKeyExA(entries, name, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
-        LONG read = RegQueryValueExA(entry, "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
-        RegCloseKey(entry);
-        if (read != ERROR_SUCCESS || type != REG_SZ) continue;
-        command[size] = '\0';
-        if (!namesLog(command, logPath)) continue;
-        deleteKeyWithValues(entries, name);
-        removed = 1;
-        break;
-    }
+    char name[ENTRY_NAME_CAPACITY];
+    if (findLogEntry(logPath, nullptr, "", name) != LogTrusted) return 0;
+    HKEY entries = openUninstallKey(KEY_READ | KEY_WRITE);
+    if (!entries) return 0;
+    deleteKeyWithValues(entries, name);
     RegCloseKey(entries);
-    return removed;
+    return 1;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "uninstall/removal_report.h"
 #include "uninstall/removal_steps.h"
 #include "uninstall/run_leftovers.h"
+#include "uninstall/uninstall_entry.h"
 
 namespace {
 
@@ -74,12 +75,23 @@ int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogR
     sha256Finish(&hash, digest);
     char hex[SHA256_HEX_CAPACITY];
     sha256Hex(digest, hex);
-    int trust = findLogEntry(context->logPath, hex, context->uninstallKey, sizeof context->uninstallKey);
+    // The records name the entry to look at; until the entry vouches for them, nothing
+    // else of them is used.
     uint32_t line = 0;
-    read = trust == LogTrusted ? readLogRecords(bytes, length, log, &line) : LogReadOk;
+    read = readLogRecords(bytes, length, log, &line);
     free(bytes);
+    char entry[ENTRY_NAME_CAPACITY];
+    int trust = findLogEntry(context->logPath, hex, read == LogReadOk ? recordedEntryName(*log) : "", entry);
     if (trust != LogTrusted || read != LogReadOk) {
-        refuseLog(args.logPath, trust != LogTrusted ? logTrustProblem(trust) : logReadProblem(read), line, args.quiet);
+        freeLogRecords(log);
+        refuseLog(args.logPath, trust != LogTrusted ? logTrustProblem(trust) : logReadProblem(read),
+                  trust != LogTrusted ? 0 : line, args.quiet);
+        return 1;
+    }
+    if (copyText(context->uninstallKey, UNINSTALL_KEY_PATH) || appendText(context->uninstallKey, "\\") ||
+        appendText(context->uninstallKey, entry)) {
+        freeLogRecords(log);
+        refuseLog(args.logPath, logTrustProblem(LogNotRegistered), 0, args.quiet);
         return 1;
     }
     return 0;

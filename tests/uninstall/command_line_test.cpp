@@ -4,6 +4,7 @@
 #include <vector>
 #include "uninstall/command_line.h"
 #include "uninstall/log_trust.h"
+#include "log_fixture.h"
 
 namespace {
 
@@ -103,6 +104,31 @@ TEST(LogTrust, AnUninstallStringNamesOnlyItsOwnLog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(c.names, commandNamesLog(c.command, log));
+    }
+}
+
+// The entry the uninstaller looks at is the one the log records as a key of its own
+// directly below the Uninstall key; deeper or other keys, and other records, name none.
+TEST(LogTrust, TheLogNamesItsUninstallEntryByItsFirstKeyRecordBelowTheUninstallKey) {
+    const std::string base = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    const struct {
+        std::vector<FixtureRecord> records;
+        const char* name;
+    } cases[] = {
+        {{{"CK", "HKLM\\Software\\Jov", "c"}, {"CK", base + "\\Jov AudioVision 2", "c"}}, "Jov AudioVision 2"},
+        {{{"CK", "hklm\\software\\microsoft\\windows\\currentversion\\uninstall\\Jov", "e"}}, "Jov"},
+        {{{"CK", base + "\\First", "c"}, {"CK", base + "\\Second", "c"}}, "First"},
+        {{{"CK", base, "e"}, {"CK", base + "\\Jov\\Below", "c"}, {"WV", base + "\\Jov\\DisplayName", "c"}}, ""},
+        {{{"CK", base + "X\\Jov", "c"}, {"CK", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Jov", "c"}},
+         ""},
+        {{{"CK", base + "\\", "c"}}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogRecords log = parsedLog(c.records);
+        EXPECT_STREQ(c.name, recordedEntryName(log));
+        freeLogRecords(&log);
     }
 }
 

@@ -421,6 +421,56 @@ TEST(UninstallerRun, KilledInstallsLeftoversGoThoughItsLogIsMissing) {
     deleteKeyTree(other, HKEY_LOCAL_MACHINE);
 }
 
+// Another program adds and removes uninstall entries all the time, with names that list
+// before the product's, so that positions in the list shift under any walk by index.
+struct EntryChurn {
+    volatile LONG stop;
+    LONG rounds;
+};
+
+DWORD WINAPI churnEntries(void* context) {
+    EntryChurn* churn = static_cast<EntryChurn*>(context);
+    while (!churn->stop) {
+        for (int i = 0; i < 20; i++) {
+            HKEY k;
+            std::string name = uninstallBase + "JovUninstallTest a" + std::to_string(i);
+            if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) ==
+                ERROR_SUCCESS)
+                RegCloseKey(k);
+        }
+        for (int i = 0; i < 20; i++)
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (uninstallBase + "JovUninstallTest a" + std::to_string(i)).c_str());
+        InterlockedIncrement(&churn->rounds);
+    }
+    return 0;
+}
+
+// Whether the log records its entry (as a setup's log does) or the uninstaller has to
+// walk the entries, it finds its own every time.
+TEST(UninstallerRun, EntriesAddedAndRemovedMeanwhileDoNotHideTheProductsOwn) {
+    EntryChurn churn = {0, 0};
+    HANDLE churner = CreateThread(nullptr, 0, churnEntries, &churn, 0, nullptr);
+    ASSERT_NE(nullptr, churner);
+    for (bool recorded : {true, false}) {
+        for (int run = 0; run < 10; run++) {
+            SCOPED_TRACE(std::string(recorded ? "recorded" : "walked") + " run " + std::to_string(run));
+            Product p("churn");
+            std::vector<FixtureRecord> log = smallProduct(p);
+            if (recorded) log.push_back({"CK", "HKLM\\" + uninstallBase + p.entry, "c"});
+            p.writeLog(log);
+            EXPECT_EQ(0, runQuiet(p.log));
+            EXPECT_FALSE(exists(p.app));
+            EXPECT_FALSE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+        }
+    }
+    churn.stop = 1;
+    WaitForSingleObject(churner, INFINITE);
+    CloseHandle(churner);
+    EXPECT_GT(churn.rounds, 20);
+    for (int i = 0; i < 20; i++)
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (uninstallBase + "JovUninstallTest a" + std::to_string(i)).c_str());
+}
+
 TEST(UninstallerDialogs, NoChangesNothing) {
     Product p("declined");
     std::vector<FixtureRecord> log = smallProduct(p);
