@@ -1,6 +1,8 @@
 #include "app/setup_texts.h"
 #include "app/path_text.h"
+#include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 enum { COMPOSE_CAPACITY = 1024 };
 
@@ -73,4 +75,28 @@ int labelText(char* out, size_t capacity, const char* text) {
     }
     *out = '\0';
     return 0;
+}
+
+// A scheme is a letter, then letters, digits, "+", "-" or "."; it counts only before
+// "://" or as "mailto:", so that "www.example.com:8080" is still a host and a port.
+static bool startsWithScheme(const char* site) {
+    if (!((site[0] >= 'a' && site[0] <= 'z') || (site[0] >= 'A' && site[0] <= 'Z'))) return false;
+    size_t n = 1;
+    while ((site[n] >= 'a' && site[n] <= 'z') || (site[n] >= 'A' && site[n] <= 'Z') ||
+           (site[n] >= '0' && site[n] <= '9') || site[n] == '+' || site[n] == '-' || site[n] == '.')
+        n++;
+    return !strncmp(site + n, "://", 3) || (n == 6 && !strncasecmp(site, "mailto:", 7));
+}
+
+int composeWebAddress(char* out, size_t capacity, const char* site) {
+    if (!site) return 1;
+    if (!site[0] || startsWithScheme(site)) return deliver(out, capacity, site);
+    return joinText(out, capacity, "http://", site);
+}
+
+int composeInstallDate(char* out, size_t capacity, unsigned year, unsigned month, unsigned day) {
+    if (year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return 1;
+    char date[12];
+    snprintf(date, sizeof date, "%04u%02u%02u", year, month, day);
+    return deliver(out, capacity, date);
 }

@@ -20,3 +20,8 @@ int composeInstallLogPath(char* out, size_t capacity, const char* installFolder,
 // text as a button's label shows it: every "&" doubled, so that none becomes an
 // access key. capacity twice the text's length plus one always suffices.
 int labelText(char* out, size_t capacity, const char* text);
+// The product's web site as an address a browser opens: "http://" in front unless it
+// starts with a scheme ("https://", "ftp://", "mailto:"). An empty site stays empty.
+int composeWebAddress(char* out, size_t capacity, const char* site);
+// The day as the Programs list reads an install date: "YYYYMMDD".
+int composeInstallDate(char* out, size_t capacity, unsigned year, unsigned month, unsigned day);

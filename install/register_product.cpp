@@ -7,6 +7,7 @@
 #include "app/page_protocol.h"
 #include "common/fixed_text.h"
 #include "app/path_text.h"
+#include "app/setup_texts.h"
 #include <string.h>
 
 static const char UNINSTALLER_NAME[] = "JOV_UI.EXE";
@@ -58,10 +59,15 @@ static int uninstallCommand(char (&out)[TEXT_CAPACITY], const char* windows, con
 // The values Windows' Programs list reads besides the name and the command: text
 // values, then numbers. A value with no text (a product without a web site) is left out.
 static int registerProgramsListValues(const char* key, const char* windows) {
-    char folder[TEXT_CAPACITY], program[TEXT_CAPACITY], quiet[TEXT_CAPACITY];
+    char folder[TEXT_CAPACITY], program[TEXT_CAPACITY], quiet[TEXT_CAPACITY], site[TEXT_CAPACITY], date[TEXT_CAPACITY];
+    SYSTEMTIME today;
+    GetLocalTime(&today);
     if (copyText(folder, setup.installFolder) || join(program, {setup.installFolder, setup.mainExe}) ||
-        uninstallCommand(quiet, windows, " /quiet "))
+        uninstallCommand(quiet, windows, " /quiet ") ||
+        composeInstallDate(date, sizeof date, today.wYear, today.wMonth, today.wDay))
         return 1;
+    // A site too long for its scheme is still the product's site: it goes as it stands.
+    if (composeWebAddress(site, sizeof site, setup.webSite)) copyTextCut(site, setup.webSite);
     removeBackslash(folder);
     const struct {
         const char* name;
@@ -69,7 +75,8 @@ static int registerProgramsListValues(const char* key, const char* windows) {
     } texts[] = {
         {"DisplayVersion", setup.versionText}, {"Publisher", setup.companyName},
         {"DisplayIcon", program},              {"InstallLocation", folder},
-        {"URLInfoAbout", setup.webSite},       {"QuietUninstallString", quiet},
+        {"InstallDate", date},                 {"URLInfoAbout", site},
+        {"QuietUninstallString", quiet},
     };
     char valuePath[TEXT_CAPACITY];
     for (const auto& v : texts)

@@ -114,4 +114,48 @@ TEST(SetupTexts, JoinRefusesWhatDoesNotFit) {
     EXPECT_EQ(1, joinText(out, sizeof out, nullptr, "x"));
 }
 
+// The Programs list opens URLInfoAbout as it stands: a bare host needs its scheme.
+TEST(SetupTexts, WebAddressGetsHttpOnlyWithoutAScheme) {
+    const struct {
+        const char* site;
+        const char* address;
+    } cases[] = {
+        {"www.jovlabs.example", "http://www.jovlabs.example"},
+        {"www.jovlabs.example:8080/help", "http://www.jovlabs.example:8080/help"},
+        {"localhost:8080", "http://localhost:8080"},
+        {"http://www.jovlabs.example/", "http://www.jovlabs.example/"},
+        {"HTTPS://secure.example", "HTTPS://secure.example"},
+        {"svn+ssh://host/repo", "svn+ssh://host/repo"},
+        {"MailTo:help@jovlabs.example", "MailTo:help@jovlabs.example"},
+        {"1http://x", "http://1http://x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[64] = "old";
+        EXPECT_EQ(0, composeWebAddress(out, sizeof out, c.site)) << c.site;
+        EXPECT_STREQ(c.address, out) << c.site;
+    }
+    char small[16] = "kept";
+    EXPECT_EQ(1, composeWebAddress(small, sizeof small, "www.example.com"));  // 22 with the scheme
+    EXPECT_STREQ("kept", small);
+    EXPECT_EQ(1, composeWebAddress(small, sizeof small, nullptr));
+}
+
+TEST(SetupTexts, InstallDateIsYearMonthDayInEightDigits) {
+    char date[16] = "";
+    EXPECT_EQ(0, composeInstallDate(date, sizeof date, 2026, 12, 29));
+    EXPECT_STREQ("20261229", date);
+    EXPECT_EQ(0, composeInstallDate(date, sizeof date, 2001, 2, 3));
+    EXPECT_STREQ("20010203", date);
+    const struct {
+        unsigned year, month, day;
+    } bad[] = {{2026, 13, 1}, {2026, 0, 1}, {2026, 1, 0}, {2026, 1, 32}, {10000, 1, 1}};
+    for (const auto& b : bad) {
+        EXPECT_EQ(1, composeInstallDate(date, sizeof date, b.year, b.month, b.day)) << b.year << b.month << b.day;
+        EXPECT_STREQ("20010203", date);
+    }
+    char eight[8];
+    EXPECT_EQ(1, composeInstallDate(eight, sizeof eight, 2026, 12, 29));
+}
+
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(Registry, BadPathsFail) {
 }
 
 const char* const programsListValues[] = {"DisplayVersion",       "Publisher",     "DisplayIcon", "InstallLocation",
-                                          "URLInfoAbout",         "QuietUninstallString",
+                                          "InstallDate",          "URLInfoAbout",  "QuietUninstallString",
                                           "EstimatedSize",        "NoModify",      "NoRepair"};
 
 struct RegisterProduct : ::testing::Test {
@@ -192,6 +192,25 @@ TEST_F(RegisterProduct, ProgramsListValuesHaveTheirTypes) {
     }
     std::vector<std::string> log = logLines();
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "WV=\"HKLM\\" + uninstall + "\\URLInfoAbout\",\"c\""));
+}
+
+// The install date is the local day, as the Programs list reads it; a web site without
+// a scheme is opened as http.
+TEST_F(RegisterProduct, InstallDateIsTodayAndABareWebSiteGetsItsScheme) {
+    auto today = [] {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        char date[16];
+        snprintf(date, sizeof date, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+        return std::string(date);
+    };
+    strcpy(setup.webSite, "www.jovtest.example");
+    std::string before = today();
+    EXPECT_EQ(ANSWER_DONE, registerProduct(0, 4));
+    RegValue date = readRegValue(HKEY_LOCAL_MACHINE, uninstall, "InstallDate");
+    EXPECT_EQ(DWORD(REG_SZ), date.type);
+    EXPECT_TRUE(date.data == before || date.data == today()) << date.data;  // the day may turn meanwhile
+    EXPECT_EQ("http://www.jovtest.example", readRegValue(HKEY_LOCAL_MACHINE, uninstall, "URLInfoAbout").data);
 }
 
 TEST_F(RegisterProduct, MissingUninstallerFails) {

@@ -3,6 +3,7 @@
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 sources=$4  # the demo's generated manifest, for the sources and their times
+install_date=$(date +%Y%m%d)  # the local day; the install may run into the next
 install_silent
 expect_lines <<<'exit 0'
 
@@ -32,6 +33,7 @@ stage_bytes=0
 while read -r kind stage name eq source; do
   [ "$kind" = file ] && [ "$stage" = 10 ] && stage_bytes=$((stage_bytes + $(stat -c %s "$source")))
 done <"$sources"
+[ "$(reg_value "$U" InstallDate)" = "REG_SZ    $install_date" ] || install_date=$(date +%Y%m%d)
 estimated=$(printf '0x%x' $(((stage_bytes + 1023) / 1024)))
 while IFS='|' read -r name value; do
   same "$name $(reg_value "$U" "$name")" "$name $value"
@@ -40,7 +42,8 @@ DisplayVersion|REG_SZ    2.0.117
 Publisher|REG_SZ    Jov Labs
 DisplayIcon|REG_SZ    $win_product\JovAV.exe
 InstallLocation|REG_SZ    $win_product
-URLInfoAbout|REG_SZ    www.jovlabs.example
+InstallDate|REG_SZ    $install_date
+URLInfoAbout|REG_SZ    http://www.jovlabs.example
 QuietUninstallString|REG_SZ    "C:\windows\JOV_UI.EXE" /quiet "$win_product\JovAV.jsi"
 EstimatedSize|REG_DWORD    $estimated
 NoModify|REG_DWORD    0x1
@@ -109,6 +112,7 @@ WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayVersion","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\Publisher","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\DisplayIcon","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\InstallLocation","c"
+WV="$K\\Uninstall\\Jov AudioVision 2\\InstallDate","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\URLInfoAbout","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\QuietUninstallString","c"
 WV="$K\\Uninstall\\Jov AudioVision 2\\EstimatedSize","c"
@@ -132,5 +136,5 @@ CK="HKLM\\Software\\Jov Labs\\Jov AudioVision 2","e"
 WV="HKLM\\Software\\Jov Labs\\Jov AudioVision 2\\SeenDemo","c"
 LINES
 # The file types and "SeenDemo" follow the registration: every key and value they add.
-same "$(wc -l <"$out")" 175
+same "$(wc -l <"$out")" 176
 refute 'JOV_UI'
