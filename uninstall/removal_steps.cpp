@@ -11,10 +11,14 @@ namespace {
 bool isGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // FILE_INFO_BY_HANDLE_CLASS values and structures of SetFileInformationByHandle.
-enum { FileBasicInformationClass = 0, FileDispositionInformationClass = 4 };
+enum { FileBasicInformationClass = 0, FileDispositionInformationClass = 4, FileAttributeTagInformationClass = 9 };
 struct BasicInformation {
     LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime;  // 0: unchanged
     DWORD attributes;
+};
+struct AttributeTagInformation {
+    DWORD attributes;
+    DWORD reparseTag;
 };
 struct DispositionInformation {
     BOOLEAN deleteFile;
@@ -74,20 +78,22 @@ int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return isGone(GetLastError()) ? StepRemoved : StepFailed;
-    BY_HANDLE_FILE_INFORMATION info;
+    // The attributes alone: GetFileInformationByHandle also asks for the volume's serial
+    // number, which costs Wine a round trip to its mount manager for every file.
+    AttributeTagInformation info;
     int outcome = StepFailed;
-    if (!GetFileInformationByHandle(file, &info)) {
+    if (!f.informationByHandle(file, FileAttributeTagInformationClass, &info, sizeof info)) {
         outcome = StepFailed;
-    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    } else if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         outcome = StepThroughLink;
     } else if (!handleIsPath(file, path, f)) {
         outcome = StepElsewhere;
-    } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != !folder) {
+    } else if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY) != !folder) {
         outcome = StepFailed;
     } else {
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        if (info.attributes & FILE_ATTRIBUTE_READONLY) {
             BasicInformation basic = {};
-            basic.attributes = withoutReadOnly(info.dwFileAttributes);
+            basic.attributes = withoutReadOnly(info.attributes);
             f.setInformationByHandle(file, FileBasicInformationClass, &basic, sizeof basic);
         }
         DispositionInformation disposition = {TRUE};
@@ -122,7 +128,8 @@ int removeByName(const char* logged, bool folder) {
 }
 
 int removePath(const char* path, bool folder, const FileRemoval& f) {
-    if (f.finalPathByHandle && f.setInformationByHandle) return removeThroughHandle(path, folder, f);
+    if (f.finalPathByHandle && f.informationByHandle && f.setInformationByHandle)
+        return removeThroughHandle(path, folder, f);
     return removeByName(path, folder);
 }
 
@@ -173,6 +180,8 @@ void prepareFileRemoval(const RemovalContext& context, FileRemoval* f) {
     if (!kernel) return;
     f->finalPathByHandle =
         reinterpret_cast<decltype(f->finalPathByHandle)>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
+    f->informationByHandle = reinterpret_cast<decltype(f->informationByHandle)>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetFileInformationByHandleEx")));
     f->setInformationByHandle = reinterpret_cast<decltype(f->setInformationByHandle)>(
         reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")));
     if (!f->finalPathByHandle) return;

@@ -17,6 +17,7 @@ enum StepOutcome {
 // makes the desktop a link to the home folder).
 struct FileRemoval {
     DWORD(WINAPI* finalPathByHandle)(HANDLE file, LPSTR path, DWORD capacity, DWORD flags);
+    BOOL(WINAPI* informationByHandle)(HANDLE file, int infoClass, LPVOID info, DWORD size);
     BOOL(WINAPI* setInformationByHandle)(HANDLE file, int infoClass, LPVOID info, DWORD size);
     char shownFolders[4][PLAN_PATH_CAPACITY];  // "" unused
     char realFolders[4][PLAN_PATH_CAPACITY];

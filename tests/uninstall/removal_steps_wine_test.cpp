@@ -48,7 +48,7 @@ TEST(RemovalSteps, LinksAreRefusedAndEverythingElseGoesEitherWay) {
     if (link == INVALID_FILE_ATTRIBUTES || !(link & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "no folder link in " << app;
     FileRemoval handles = throughHandles();
-    ASSERT_TRUE(handles.finalPathByHandle && handles.setInformationByHandle);
+    ASSERT_TRUE(handles.finalPathByHandle && handles.informationByHandle && handles.setInformationByHandle);
     const FileRemoval byName = {};
     const struct {
         const char* what;
