@@ -25,15 +25,19 @@ unsigned processorCount() {
     return n > 0 ? (unsigned)n : 1;
 }
 
-void runOnThreads(unsigned count, void (*body)(void*), void* context) {
-    Job job = {body, context};
+void runBeside(unsigned helpers, void (*helper)(void*), void (*own)(void*), void* context) {
+    Job job = {helper, context};
     pthread_t threads[MOST_THREADS];
     unsigned started = 0;
-    while (started + 1 < count && started < MOST_THREADS &&
+    while (started < helpers && started < MOST_THREADS &&
            pthread_create(&threads[started], nullptr, runJob, &job) == 0)
         started++;
-    body(context);
+    own(context);
     for (unsigned i = 0; i < started; i++) pthread_join(threads[i], nullptr);
+}
+
+void runOnThreads(unsigned count, void (*body)(void*), void* context) {
+    runBeside(count ? count - 1 : 0, body, body, context);
 }
 
 void pauseBriefly() {

@@ -25,23 +25,27 @@ unsigned processorCount() {
     return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
 }
 
-void runOnThreads(unsigned count, void (*body)(void*), void* context) {
-    Job job = {body, context};
+void runBeside(unsigned helpers, void (*helper)(void*), void (*own)(void*), void* context) {
+    Job job = {helper, context};
     HANDLE threads[MOST_THREADS];
     DWORD started = 0;
     // Helpers run at the caller's priority, so that a check started at the lowest
     // priority stays out of the wizard's way as a whole.
     int priority = GetThreadPriority(GetCurrentThread());
-    while (started + 1 < count && started < MOST_THREADS) {
+    while (started < helpers && started < MOST_THREADS) {
         HANDLE thread = CreateThread(nullptr, 0, runJob, &job, CREATE_SUSPENDED, nullptr);
         if (!thread) break;
         SetThreadPriority(thread, priority);
         ResumeThread(thread);
         threads[started++] = thread;
     }
-    body(context);
+    own(context);
     if (started) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
     for (DWORD i = 0; i < started; i++) CloseHandle(threads[i]);
+}
+
+void runOnThreads(unsigned count, void (*body)(void*), void* context) {
+    runBeside(count ? count - 1 : 0, body, body, context);
 }
 
 void pauseBriefly() { Sleep(1); }

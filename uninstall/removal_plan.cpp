@@ -20,10 +20,9 @@ struct Place {
     size_t length;
 };
 
-Place placeOf(const char* text) {
-    size_t n = strlen(text);
-    return {text, n && text[n - 1] == '\\' ? n - 1 : n};
-}
+Place placeOf(const char* text, size_t n) { return {text, n && text[n - 1] == '\\' ? n - 1 : n}; }
+
+Place placeOf(const char* text) { return placeOf(text, strlen(text)); }
 
 // Orders places by their ASCII-lower-case bytes; a place sorts before any it is a prefix of.
 int comparePlaces(Place a, Place b) {
@@ -362,6 +361,10 @@ void stepPath(const RemovalStep& step, char (&out)[PLAN_PATH_CAPACITY]) {
     size_t n = step.pathLength < sizeof out ? step.pathLength : sizeof out - 1;
     memcpy(out, step.path, n);
     out[n] = '\0';
+}
+
+int compareStepPaths(const RemovalStep& a, const RemovalStep& b) {
+    return comparePlaces(placeOf(a.path, a.pathLength), placeOf(b.path, b.pathLength));
 }
 
 void freeRemovalPlan(RemovalPlan* plan) {

@@ -37,6 +37,9 @@ struct RemovalStep {
 
 // The step's file, folder or key path as a text of its own.
 void stepPath(const RemovalStep& step, char (&out)[PLAN_PATH_CAPACITY]);
+// Orders steps by their paths ignoring ASCII case and one trailing backslash: 0 when
+// both name the same place.
+int compareStepPaths(const RemovalStep& a, const RemovalStep& b);
 
 enum LeftAloneReason {
     LeftOutsideFolders,  // a file or folder outside the trusted folders

@@ -11,9 +11,11 @@
 #include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
+#include "common/worker_threads.h"
 #include "install/log_records.h"
 #include "uninstall/command_line.h"
 #include "uninstall/log_trust.h"
+#include "uninstall/plan_run.h"
 #include "uninstall/progress_window.h"
 #include "uninstall/removal_plan.h"
 #include "uninstall/removal_report.h"
@@ -117,6 +119,27 @@ void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
     addReportItem(report, kind, 0, item);
 }
 
+// Files removed at once: Wine's server handles one request at a time, so beyond four
+// threads the removal of 10,000 files got no faster.
+const unsigned MOST_REMOVAL_THREADS = 4;
+
+struct Removal {
+    const RemovalPlan* plan;
+    FileRemoval files;
+    RemovalReport report;
+    ProgressWindow progress;
+};
+
+int carryOut(const RemovalStep& step, void* context) {
+    return carryOutStep(step, static_cast<Removal*>(context)->files);
+}
+
+void settled(uint32_t index, int outcome, void* context) {
+    Removal* removal = static_cast<Removal*>(context);
+    noteOutcome(&removal->report, removal->plan->steps[index], outcome);
+    stepProgress(&removal->progress, index + 1);
+}
+
 int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     RemovalContext context;
     LogRecords log;
@@ -151,16 +174,14 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
         freeLogRecords(&log);
         return ExitUnreadable;
     }
-    RemovalReport report{};
-    ProgressWindow progress{};
-    if (!args.quiet) startProgress(&progress, instance, caption, plan.stepCount);
-    FileRemoval removal;
-    prepareFileRemoval(context, &removal);
-    for (uint32_t i = 0; i < plan.stepCount; i++) {
-        noteOutcome(&report, plan.steps[i], carryOutStep(plan.steps[i], removal));
-        stepProgress(&progress, i + 1);
-    }
-    endProgress(&progress);
+    Removal removal{&plan, {}, {}, {}};
+    RemovalReport& report = removal.report;
+    if (!args.quiet) startProgress(&removal.progress, instance, caption, plan.stepCount);
+    prepareFileRemoval(context, &removal.files);
+    unsigned processors = processorCount();
+    runRemovalPlan(plan, processors < MOST_REMOVAL_THREADS ? processors : MOST_REMOVAL_THREADS,
+                   PlanRunner{carryOut, settled, &removal});
+    endProgress(&removal.progress);
     reportLeftAlone(&report, plan);
 
     int exitCode = reportHasFailures(report) ? ExitFailed : ExitDone;
