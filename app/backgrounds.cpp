@@ -1,6 +1,6 @@
 #include "app/backgrounds.h"
 #include "app/background_layout.h"
-#include "app/bitmap_file.h"
+#include "common/bitmap_file.h"
 #include "app/setup_state.h"
 
 struct BackgroundSlot {

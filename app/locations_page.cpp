@@ -6,7 +6,7 @@
 #include "app/pages.h"
 #include "app/path_text.h"
 #include "app/setup_state.h"
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include "app/system_checks.h"
 #include "app/windows_version.h"
 #include "resources/setup_ids.h"

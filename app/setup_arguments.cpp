@@ -1,10 +1,10 @@
 #include "app/setup_arguments.h"
+#include "common/ascii_case.h"
 #include "common/command_arguments.h"
 #include "common/fixed_text.h"
 #include "payload/name_rules.h"
 #include <ctype.h>
 #include <string.h>
-#include <strings.h>
 
 namespace {
 
@@ -13,7 +13,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // value of an argument "NAME=value" when word starts with name (ignoring case).
 const char* valueOf(const char* word, const char* name) {
     size_t n = strlen(name);
-    return strncasecmp(word, name, n) == 0 ? word + n : nullptr;
+    return compareIgnoringCaseN(word, name, n) == 0 ? word + n : nullptr;
 }
 
 // A value for one of the text fields: only once, not empty, not cut.
@@ -71,7 +71,7 @@ int parseSetupArguments(const char* commandLine, SetupArguments* args, const cha
             cursor += strlen(cursor);
         } else if (nextArgument(&cursor, word, sizeof word, 0) != 1) {
             fault = "an argument longer than 255 characters";
-        } else if (strcasecmp(word, "/S") == 0) {
+        } else if (compareIgnoringCase(word, "/S") == 0) {
             fault = args->silent ? "an option given twice" : nullptr;
             args->silent = 1;
         } else if (const char* group = valueOf(word, "/G=")) {

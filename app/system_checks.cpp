@@ -1,6 +1,6 @@
 #include "app/system_checks.h"
 #include "app/setup_state.h"
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include "app/windows_version.h"
 #include "common/exit_codes.h"
 #include <stdio.h>

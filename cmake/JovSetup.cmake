@@ -34,7 +34,7 @@ function(jov_add_setup target payload)
     "${JOV_RESOURCE_OUTPUT}/setup_icon.ico;${JOV_RESOURCE_OUTPUT}/browser_images.bmp;${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup_ids.h")
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/resources"
                              "${JOV_RESOURCE_OUTPUT}")
-  target_link_libraries(${target} PRIVATE jov_wizard jov_products jov_app jov_player)
+  target_link_libraries(${target} PRIVATE jov_wizard jov_generic jov_app jov_player)
   # WinMain and the script are built as the shipped setups are, whichever folder asks.
   set_source_files_properties("${CMAKE_SOURCE_DIR}/app/winmain.cpp"
     "${CMAKE_SOURCE_DIR}/products/${ARG_SCRIPT}_script.cpp"

@@ -2,7 +2,7 @@
 #include "install/file_date.h"
 #include "resources/newer_file_ids.h"
 #include "app/setup_state.h"
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include "app/slide_geometry.h"
 #include "common/fixed_text.h"
 #include <stdio.h>

@@ -1,16 +1,13 @@
 #include "install/path_rules.h"
+#include "common/ascii_case.h"
 #include "install/registry_roots.h"
 #include "payload/name_rules.h"
 #include <string.h>
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int samePrefix(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++)
-        if (lower(a[i]) != lower(b[i])) return 0;
-    return 1;
+    return compareIgnoringCaseN(a, b, n) == 0;
 }
 
 // Length without one trailing backslash ("C:\" gives 2).

@@ -1,6 +1,5 @@
 #include "install/registry_roots.h"
-
-#include <ctype.h>
+#include "common/ascii_case.h"
 
 int registryRootIndex(const char* path) {
     static const char prefixes[][ROOT_PREFIX_LENGTH + 1] = {"HKCR\\", "HKCU\\", "HKLM\\", "HKUS\\",
@@ -9,7 +8,7 @@ int registryRootIndex(const char* path) {
     for (int i = 0; i < (int)(sizeof prefixes / sizeof prefixes[0]); i++) {
         int n = 0;
         while (n < ROOT_PREFIX_LENGTH && path[n] &&
-               toupper((unsigned char)path[n]) == (unsigned char)prefixes[i][n])
+               asciiLower(path[n]) == asciiLower(prefixes[i][n]))
             n++;
         if (n == ROOT_PREFIX_LENGTH) return i;
     }

@@ -1,17 +1,13 @@
 #include "payload/name_rules.h"
+#include "common/ascii_case.h"
 #include <string.h>
 #include "payload/link_command.h"
 #include "payload/payload_format.h"
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool sameWord(const char* a, size_t n, const char* word) {
-    if (strlen(word) != n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (lower(a[i]) != lower(word[i])) return false;
-    return true;
+    return strlen(word) == n && compareIgnoringCaseN(a, word, n) == 0;
 }
 
 bool inList(const char* text, const char* const* list) {
@@ -38,7 +34,7 @@ const char* pathFault(const char* name, size_t n) {
     if (n == 0) return "the name is empty";
     if (n > PAYLOAD_MAX_NAME_LENGTH) return "the name is longer than 255 bytes";
     if (name[0] == '\\') return "the name is absolute";
-    if (n >= 2 && ((lower(name[0]) >= 'a' && lower(name[0]) <= 'z') && name[1] == ':'))
+    if (n >= 2 && ((asciiLower(name[0]) >= 'a' && asciiLower(name[0]) <= 'z') && name[1] == ':'))
         return "the name has a drive letter";
     if (memchr(name, '/', n)) return "the name contains '/'";
     const char* end = name + n;
@@ -125,7 +121,7 @@ const char* registryTextFault(const char* text) {
 }
 
 const char* fullPathFault(const char* path) {
-    if (!path || !((lower(path[0]) >= 'a' && lower(path[0]) <= 'z') && path[1] == ':' && path[2] == '\\'))
+    if (!path || !((asciiLower(path[0]) >= 'a' && asciiLower(path[0]) <= 'z') && path[1] == ':' && path[2] == '\\'))
         return "not a full path on a drive";
     size_t n = strlen(path + 3);
     if (n && path[3 + n - 1] == '\\') n--;

@@ -1,5 +1,5 @@
 #include "payload/pack_manifest.h"
-#include <ctype.h>
+#include "common/ascii_case.h"
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,7 +44,7 @@ const char* valueFault(const std::string& kind, const std::string& name, const s
     if (kind != "property") return nullptr;
     const char* const registryTexts[] = {"?company", "?desc", "?major", "?minor", "?build"};
     std::string lowered = name;
-    for (char& c : lowered) c = (char)tolower((unsigned char)c);
+    for (char& c : lowered) c = asciiLower(c);
     for (const char* text : registryTexts)
         if (lowered == text) return registryTextFault(value.c_str());
     return lowered == "?mainexe" ? entryNameFault(value.c_str()) : nullptr;

@@ -2,6 +2,7 @@
 // record, name and entry data range is known to lie inside the block, and the
 // operations below walk it without further bounds tests.
 #include "payload/payload_reader.h"
+#include "common/ascii_case.h"
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -41,15 +42,7 @@ int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
 }
 
 // Names compare without regard to the case of ASCII letters, as Windows file names do.
-int compareNames(const char* a, const char* b) {
-    for (;; a++, b++) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return x < y ? -1 : 1;
-        if (!x) return 0;
-    }
-}
+int compareNames(const char* a, const char* b) { return compareIgnoringCase(a, b); }
 
 uint32_t stageOf(const PayloadArchive& a, uint32_t index) {
     return readLe32(a.base + a.recordOffsets[index] + ENTRY_AT_STAGE);

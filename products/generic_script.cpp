@@ -1,5 +1,5 @@
 // The script of every product that is not the demo: each choice comes from the payload
-// (products/generic_settings.h), so a product needs a manifest and no C++.
+// (generic/generic_settings.h), so a product needs a manifest and no C++.
 #include "app/backgrounds.h"
 #include "app/page_protocol.h"
 #include "app/setup_setters.h"
@@ -9,7 +9,7 @@
 #include "install/progress_bars.h"
 #include "install/register_product.h"
 #include "install/shortcuts.h"
-#include "products/generic_settings.h"
+#include "generic/generic_settings.h"
 #include "products/wizard_pages.h"
 #include "shelltypes/file_types.h"
 #include <stdio.h>

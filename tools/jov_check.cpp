@@ -7,7 +7,7 @@
 #include "payload/pack_manifest.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
-#include "products/payload_check.h"
+#include "generic/payload_check.h"
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
 #include "tools/payload_check_report.h"

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include "common/fixed_text.h"
 #include "payload/file_time.h"
 #include "payload/payload_format.h"

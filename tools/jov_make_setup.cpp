@@ -3,16 +3,16 @@
 // Packs and checks the manifest and writes a copy of the prebuilt setup program with the payload
 // as resource OSP 101: no compiler or resource compiler is needed.
 #include <limits.h>
+#include "common/ascii_case.h"
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
 #include "payload/pack_manifest.h"
 #include "payload/payload_reader.h"
-#include "products/payload_check.h"
+#include "generic/payload_check.h"
 #include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
 #include "tools/payload_check_report.h"
@@ -74,7 +74,7 @@ std::string folderOf(const std::string& path) {
 // stage the product could not be removed, so the one beside the setup program is added.
 int addUninstaller(std::vector<PackEntry>* entries, const std::string& programFolder, std::string* error) {
     for (const PackEntry& e : *entries)
-        if (e.stage == CONTROL_STAGE && !strcasecmp(e.name.c_str(), uninstallerName)) return 0;
+        if (e.stage == CONTROL_STAGE && !compareIgnoringCase(e.name.c_str(), uninstallerName)) return 0;
     PackEntry entry;
     entry.stage = CONTROL_STAGE;
     entry.name = uninstallerName;

@@ -3,7 +3,7 @@
 #include <string.h>
 #include <string>
 #include "payload/pack_manifest.h"
-#include "products/payload_check.h"
+#include "generic/payload_check.h"
 #include "tools/archive_file.h"
 #include "tools/file_bytes.h"
 #include "tools/jov_commands.h"

@@ -1,6 +1,6 @@
 #include "tools/payload_check_report.h"
 #include <stdio.h>
-#include "products/payload_check.h"
+#include "generic/payload_check.h"
 
 int reportPayloadCheck(const char* label, const PayloadArchive& archive, int script,
                        const std::vector<int>* lines) {

@@ -1,6 +1,6 @@
 #include "uninstall/command_line.h"
+#include "common/ascii_case.h"
 #include <string.h>
-#include <strings.h>
 
 namespace {
 
@@ -22,7 +22,7 @@ int parseUninstallArguments(const char* commandLine, UninstallArguments* args) {
     if (nextArgument(&cursor, program, sizeof program, 1) != 1) return usage(args);
     char word[ARGUMENT_CAPACITY];
     int got = nextArgument(&cursor, word, sizeof word, 0);
-    if (got == 1 && strcasecmp(word, "/quiet") == 0) {
+    if (got == 1 && compareIgnoringCase(word, "/quiet") == 0) {
         args->quiet = 1;
         got = nextArgument(&cursor, word, sizeof word, 0);
     }

@@ -1,4 +1,5 @@
 #include "uninstall/removal_plan.h"
+#include "common/ascii_case.h"
 #include "install/path_rules.h"
 #include "common/fixed_text.h"
 #include "install/install_log.h"
@@ -11,8 +12,6 @@ namespace {
 
 const char* const appPathsKeyBase = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 const char* const softwareKeyBase = "HKLM\\Software\\";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A text without one trailing backslash, so "C:\x\" and "C:\x" name one place.
 struct Place {
@@ -27,11 +26,7 @@ Place placeOf(const char* text) { return placeOf(text, strlen(text)); }
 // Orders places by their ASCII-lower-case bytes; a place sorts before any it is a prefix of.
 int comparePlaces(Place a, Place b) {
     size_t n = a.length < b.length ? a.length : b.length;
-    for (size_t i = 0; i < n; i++) {
-        unsigned char x = static_cast<unsigned char>(lower(a.text[i]));
-        unsigned char y = static_cast<unsigned char>(lower(b.text[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
+    if (int order = compareIgnoringCaseN(a.text, b.text, n)) return order;
     return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
 }
 

@@ -1,6 +1,6 @@
 #include "app/display_path.h"
 #include "app/path_text.h"
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include <gtest/gtest.h>
 #include <string.h>
 

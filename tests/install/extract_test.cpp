@@ -7,7 +7,7 @@
 #include "install/run_journal.h"
 #include "payload/payload_format.h"
 #include "app/page_protocol.h"
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include "resources/newer_file_ids.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // libFuzzer target: an arbitrary block checked against both scripts, as jov check and
 // the generic script's start-up read it.
 #include <stdint.h>
-#include "products/generic_settings.h"
-#include "products/payload_check.h"
+#include "generic/generic_settings.h"
+#include "generic/payload_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu) return 0;

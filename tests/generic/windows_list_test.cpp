@@ -1,7 +1,7 @@
 // The ?Windows list turned into the masks the locations page applies.
 #include <gtest/gtest.h>
 #include "app/windows_version.h"
-#include "products/generic_settings.h"
+#include "generic/generic_settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/size_text.h"
+#include "common/size_text.h"
 #include "common/fixed_text.h"
 #include <stdio.h>
 

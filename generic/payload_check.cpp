@@ -1,11 +1,12 @@
-#include "products/payload_check.h"
+#include "generic/payload_check.h"
+#include "common/ascii_case.h"
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
 #include <set>
 #include "payload/link_command.h"
 #include "payload/payload_format.h"
-#include "products/generic_settings.h"
+#include "generic/generic_settings.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ struct Check {
 };
 
 std::string lowered(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    for (char& c : s) c = asciiLower(c);
     return s;
 }
 

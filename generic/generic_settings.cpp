@@ -1,10 +1,10 @@
-#include "products/generic_settings.h"
-#include <ctype.h>
+#include "generic/generic_settings.h"
+#include "common/ascii_case.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "app/bitmap_file.h"
+#include "common/bitmap_file.h"
 #include "common/fixed_text.h"
 #include "payload/link_command.h"
 #include "payload/name_rules.h"
@@ -50,10 +50,7 @@ void takeText(Reader& r, const char* name, char (&out)[SETTING_TEXT_CAPACITY], c
 }
 
 bool sameWord(const char* a, size_t length, const char* b) {
-    if (strlen(b) != length) return false;
-    for (size_t i = 0; i < length; i++)
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
-    return true;
+    return strlen(b) == length && compareIgnoringCaseN(a, b, length) == 0;
 }
 
 bool isDecimal(const char* text, int allowSign) {

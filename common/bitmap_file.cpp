@@ -1,4 +1,4 @@
-#include "app/bitmap_file.h"
+#include "common/bitmap_file.h"
 #include "common/little_endian.h"
 
 enum {

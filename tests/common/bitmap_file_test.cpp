@@ -1,4 +1,4 @@
-#include "app/bitmap_file.h"
+#include "common/bitmap_file.h"
 #include <gtest/gtest.h>
 #include <string.h>
 
