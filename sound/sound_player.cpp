@@ -1,7 +1,8 @@
-// The waveOut player and its playback thread. The thread keeps six buffers with
-// the device, decoding outside the lock; the waveOut callback only counts returned
-// buffers and wakes the thread. At the natural end the thread closes everything
-// itself; a stop asks it to end first and then closes what is left.
+// The waveOut player and its playback thread. The thread opens the device, keeps six
+// buffers with it and closes everything itself, at the sound's end or when asked to
+// stop; the waveOut callback only counts returned buffers and wakes the thread. The
+// wizard's thread never calls the device: a stalled one blocks the playback thread
+// alone, and the wizard gives it up after a bounded wait.
 #include "sound/sound_player.h"
 
 #include <stdlib.h>
@@ -32,14 +33,15 @@ void unprepareHeaders(int count) {
     for (int i = 0; i < count; ++i) p.wave->unprepareHeader(p.device, &p.headers[i], sizeof(WAVEHDR));
 }
 
-// Returns the buffers still queued, then closes the device and the sound; lock held.
+// Cuts the sound off, returns the buffers still queued, then closes the device and
+// the sound. Only the playback thread calls it: a stalled device may hold it for ever.
 void releaseSound() {
+    p.wave->pause(p.device);
     p.wave->reset(p.device);
     unprepareHeaders(BUFFER_COUNT);
     p.wave->close(p.device);
     p.device = nullptr;
     closeSoundFiles();
-    p.playing = 0;
 }
 
 // Fills the next buffer from the current position on, through as many passes as
@@ -88,7 +90,7 @@ struct ThreadPace {
 enum FillOutcome { FILL_WAIT, FILL_STOPPED, FILL_FINISHED };
 
 // Tops the device's queue up to six buffers. Once the last buffer is out it only
-// waits for the device to return them all, and then closes the sound itself.
+// waits for the device to return them all.
 FillOutcome fillStep(ThreadPace* pace) {
     while (p.queued < BUFFER_COUNT) {
         // Raised while the queue runs low, back to normal once it has recovered.
@@ -100,14 +102,8 @@ FillOutcome fillStep(ThreadPace* pace) {
             pace->boosted = 0;
         }
         if (!p.ended) fillNextBuffer();
-        // Looked at before and after taking the lock: a stop under way forbids
-        // another write and the natural end.
+        // A stop under way forbids another write and the natural end.
         if (p.threadState != THREAD_RUNNING) return FILL_STOPPED;
-        EnterCriticalSection(&p.lock);
-        if (p.threadState != THREAD_RUNNING) {
-            LeaveCriticalSection(&p.lock);
-            return FILL_STOPPED;
-        }
         if (!p.ended) pace->lastSubmitted = 0;
         if (!(p.ended && pace->lastSubmitted)) {
             WAVEHDR& header = p.headers[p.nextBuffer];
@@ -115,47 +111,22 @@ FillOutcome fillStep(ThreadPace* pace) {
             p.nextBuffer = (p.nextBuffer + 1) % BUFFER_COUNT;
             countWrite(header, InterlockedIncrement(&p.queued), pace->self);
             if (!p.ended) {
-                LeaveCriticalSection(&p.lock);
                 if (pace->boosted) Sleep(10);
                 continue;
             }
         }
         pace->lastSubmitted = 1;
-        if (p.queued == 0) {
-            p.wave->pause(p.device);
-            releaseSound();
-            p.threadState = THREAD_FINISHED;
-            LeaveCriticalSection(&p.lock);
-            return FILL_FINISHED;
-        }
-        LeaveCriticalSection(&p.lock);
-        return FILL_WAIT;
+        return p.queued == 0 ? FILL_FINISHED : FILL_WAIT;
     }
     return FILL_WAIT;
 }
 
-DWORD WINAPI playbackThread(LPVOID) {
-    ThreadPace pace = {GetCurrentThread(), 0, 0};
-    SetThreadPriority(pace.self, THREAD_PRIORITY_BELOW_NORMAL);
-    for (;;) {
-        if (p.threadState != THREAD_RUNNING) break;
-        WaitForSingleObject(p.wakeEvent, INFINITE);
-        FillOutcome outcome = fillStep(&pace);
-        // After the natural end the player may already belong to the next sound.
-        if (outcome == FILL_FINISHED) return 0;
-        if (outcome == FILL_STOPPED) break;
-    }
-    p.threadState = THREAD_FINISHED;
-    return 0;
-}
-
-// Opens the wave mapper at the track's rate and starts the playback thread.
-// 0 on success; 1 with the device closed again.
-int openDevice(uint32_t sampleRate) {
+// Opens the wave mapper at the rate play() put into the format. 0 on success; 1
+// with the device closed again.
+int openDevice() {
     p.format.wFormatTag = WAVE_FORMAT_PCM;
     p.format.nChannels = 2;
-    p.format.nSamplesPerSec = sampleRate;
-    p.format.nAvgBytesPerSec = 4 * sampleRate;
+    p.format.nAvgBytesPerSec = 4 * p.format.nSamplesPerSec;
     p.format.nBlockAlign = 4;
     p.format.wBitsPerSample = 16;
     p.format.cbSize = 0;
@@ -177,35 +148,98 @@ int openDevice(uint32_t sampleRate) {
             return 1;
         }
     }
-    ResetEvent(p.wakeEvent);
-    p.threadState = THREAD_RUNNING;
-    p.queued = 0;
-    p.nextBuffer = 0;
-    p.ended = 0;
-    memset(&p.counters, 0, sizeof p.counters);
-    // Playing before the thread runs, so that its natural end cannot come first.
-    p.playing = 1;
-    HANDLE thread = CreateThread(nullptr, 0, playbackThread, nullptr, 0, nullptr);
-    if (!thread) {
-        unprepareHeaders(BUFFER_COUNT);
-        p.wave->close(p.device);
-        p.device = nullptr;
-        p.playing = 0;
-        return 1;
-    }
-    CloseHandle(thread);
-    SetEvent(p.wakeEvent);
     return 0;
+}
+
+// The thread's last act: nothing of the sound is open any more.
+void finishThread(LONG openState) {
+    EnterCriticalSection(&p.lock);
+    p.playing = 0;
+    InterlockedExchange(&p.threadState, THREAD_FINISHED);
+    LeaveCriticalSection(&p.lock);
+    if (openState != OPEN_DONE) {
+        InterlockedExchange(&p.openState, openState);
+        SetEvent(p.readyEvent);
+    }
+}
+
+// Opens the device, keeps it fed until the sound ends or a stop is asked for, and
+// closes everything itself: the wizard only waits for it, and not for ever.
+DWORD WINAPI playbackThread(LPVOID) {
+    ThreadPace pace = {GetCurrentThread(), 0, 0};
+    SetThreadPriority(pace.self, THREAD_PRIORITY_BELOW_NORMAL);
+    if (openDevice()) {
+        closeSoundFiles();
+        finishThread(OPEN_FAILED);
+        return 0;
+    }
+    InterlockedExchange(&p.openState, OPEN_DONE);
+    SetEvent(p.readyEvent);
+    while (p.threadState == THREAD_RUNNING) {
+        WaitForSingleObject(p.wakeEvent, INFINITE);
+        if (fillStep(&pace) != FILL_WAIT) break;
+    }
+    releaseSound();
+    finishThread(OPEN_DONE);
+    return 0;
+}
+
+bool openDecided() { return p.openState != OPEN_PENDING; }
+bool threadFinished() { return p.threadState == THREAD_FINISHED; }
+
+// Waits for the playback thread within what the device may still cost. 0 when done()
+// came true; 1 when the wait ran out, which gives the device up for the run.
+int waitForThread(bool (*done)()) {
+    DWORD limit = DEVICE_LOSS_MS - p.lostMs;
+    if (limit > DEVICE_WAIT_MS) limit = DEVICE_WAIT_MS;
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= limit) {
+            p.lostMs += GetTickCount() - start;
+            p.gaveUp = 1;
+            // Should the device come back, the thread closes it again.
+            InterlockedCompareExchange(&p.threadState, THREAD_STOP_REQUESTED, THREAD_RUNNING);
+            SetEvent(p.wakeEvent);
+            return 1;
+        }
+        WaitForSingleObject(p.readyEvent, 10);
+    }
+    return 0;
+}
+
+// A failed open costs its time too: a device that keeps failing slowly gives up
+// as one that stalls does.
+void countFailedOpen(DWORD spent) {
+    p.lostMs += spent;
+    if (p.lostMs >= DEVICE_LOSS_MS) p.gaveUp = 1;
+}
+
+// The buffers, events and lock, once no thread can use them any more.
+void releaseResources() {
+    free(p.bufferBlock);
+    p.bufferBlock = nullptr;
+    if (p.wakeEvent) {
+        CloseHandle(p.wakeEvent);
+        CloseHandle(p.readyEvent);
+        p.wakeEvent = p.readyEvent = nullptr;
+        DeleteCriticalSection(&p.lock);
+    }
 }
 
 }  // namespace
 
 int init() {
     if (p.initialised) return 0;
+    if (p.playing) return 1;  // an earlier thread is still stuck in the device
+    releaseResources();       // what a stuck thread kept, now that it has ended
     p.bufferBlock = (int16_t*)calloc(1, BUFFER_BLOCK_BYTES);
     if (!p.bufferBlock) return 1;
     p.wakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!p.wakeEvent) {
+    p.readyEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!p.wakeEvent || !p.readyEvent) {
+        if (p.wakeEvent) CloseHandle(p.wakeEvent);
+        if (p.readyEvent) CloseHandle(p.readyEvent);
+        p.wakeEvent = p.readyEvent = nullptr;
         free(p.bufferBlock);
         p.bufferBlock = nullptr;
         return 1;
@@ -213,6 +247,9 @@ int init() {
     InitializeCriticalSection(&p.lock);
     buildDecoderTables();
     p.wave = waveOut();  // without winmm every sound fails to start, silently
+    p.lostMs = 0;
+    p.gaveUp = 0;
+    p.threadState = THREAD_FINISHED;
     p.initialised = 1;
     return 0;
 }
@@ -227,12 +264,13 @@ int isPlaying() {
 
 int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t repeat,
          uint32_t flags) {
-    if (!p.initialised) return 1;
+    if (!p.initialised || p.gaveUp) return 1;
     EnterCriticalSection(&p.lock);
     int refused = p.playing && ((flags & PLAY_IF_IDLE) || (p.playFlags & PLAY_UNINTERRUPTIBLE));
     LeaveCriticalSection(&p.lock);
     if (refused) return 1;
     stop();
+    if (p.gaveUp) return 1;
 
     uint32_t size = 0;
     const unsigned char* bytes = entryDataInPlace(archive, entry, &size);
@@ -249,38 +287,47 @@ int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t r
     p.playLength = p.track->info.playLength;
     p.repeatsLeft = repeat;
     p.playFlags = flags;
-    if (openDevice(p.track->info.sampleRate)) {
+    p.format.nSamplesPerSec = p.track->info.sampleRate;
+    ResetEvent(p.wakeEvent);
+    ResetEvent(p.readyEvent);
+    p.threadState = THREAD_RUNNING;
+    p.openState = OPEN_PENDING;
+    p.queued = 0;
+    p.nextBuffer = 0;
+    p.ended = 0;
+    memset(&p.counters, 0, sizeof p.counters);
+    // Playing before the thread runs, so that its end cannot come first.
+    p.playing = 1;
+    DWORD start = GetTickCount();
+    HANDLE thread = CreateThread(nullptr, 0, playbackThread, nullptr, 0, nullptr);
+    if (!thread) {
         closeSoundFiles();
+        p.playing = 0;
+        p.threadState = THREAD_FINISHED;
         return 1;
     }
+    CloseHandle(thread);
+    if (waitForThread(openDecided)) return 1;
+    if (p.openState == OPEN_FAILED) {
+        countFailedOpen(GetTickCount() - start);
+        return 1;
+    }
+    // The thread starts filling at once.
+    SetEvent(p.wakeEvent);
     return 0;
 }
 
 void stop() {
-    if (!p.initialised) return;
-    EnterCriticalSection(&p.lock);
-    if (p.playing) {
-        p.wave->pause(p.device);
-        p.threadState = THREAD_STOP_REQUESTED;
-        LeaveCriticalSection(&p.lock);
-        SetEvent(p.wakeEvent);
-        while (p.threadState != THREAD_FINISHED) Sleep(10);
-        EnterCriticalSection(&p.lock);
-        releaseSound();
-    }
-    LeaveCriticalSection(&p.lock);
+    if (!p.initialised || p.gaveUp || !p.playing) return;
+    InterlockedCompareExchange(&p.threadState, THREAD_STOP_REQUESTED, THREAD_RUNNING);
+    SetEvent(p.wakeEvent);
+    waitForThread(threadFinished);
 }
 
 void shutdown() {
     stop();
-    free(p.bufferBlock);
-    p.bufferBlock = nullptr;
-    if (p.wakeEvent) {
-        CloseHandle(p.wakeEvent);
-        p.wakeEvent = nullptr;
-        DeleteCriticalSection(&p.lock);
-    }
     p.initialised = 0;
+    if (!p.playing) releaseResources();  // a thread stuck in the device keeps them
 }
 
 }  // namespace player

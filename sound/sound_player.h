@@ -2,7 +2,10 @@
 // thread of its own and streamed to the wave mapper through six waveOut buffers.
 // Every failure is silent; the caller only learns that a sound did not start.
 // All four operations belong to one thread (the wizard's); none may be called
-// from the playback thread or the waveOut callback.
+// from the playback thread or the waveOut callback. Only the playback thread calls
+// the device once it is open, and the wizard never waits for it without a limit:
+// a device that stalls or keeps failing costs the wizard a second at most, after
+// which the run goes on without sound.
 #pragma once
 #include <windows.h>
 #include <mmsystem.h>
@@ -33,6 +36,17 @@ enum {
     THREAD_FINISHED = 2,
 };
 
+enum {
+    OPEN_PENDING = 0,
+    OPEN_DONE = 1,
+    OPEN_FAILED = 2,
+};
+
+enum {
+    DEVICE_WAIT_MS = 500,   // the longest one wait for the playback thread may take
+    DEVICE_LOSS_MS = 1000,  // waits that time out or end in a failed open, added up
+};
+
 // What the device was given, kept for the tests: nothing outside the process sees
 // the queue or the thread's priority. Cleared when a sound opens the device.
 struct PlayerCounters {
@@ -51,6 +65,7 @@ struct SoundPlayer {
     WAVEFORMATEX format;
     HWAVEOUT device;
     HANDLE wakeEvent;                  // auto-reset
+    HANDLE readyEvent;                 // auto-reset: the thread has opened the device or failed to
     CRITICAL_SECTION lock;
     Album* album;                      // owned while playing
     AlbumTrack* track;                 // owned while playing
@@ -62,6 +77,9 @@ struct SoundPlayer {
     volatile LONG queued;              // buffers with the device; interlocked only
     int ended;                         // the sound's last buffer has been filled
     volatile LONG threadState;         // THREAD_RUNNING, _STOP_REQUESTED, _FINISHED
+    volatile LONG openState;           // OPEN_PENDING, _DONE, _FAILED
+    DWORD lostMs;                      // spent on waits that came to nothing
+    int gaveUp;                        // the device stalled: no more sound in this run
     PlayerCounters counters;
 };
 
@@ -77,7 +95,8 @@ int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t r
          uint32_t flags);
 // Stops and releases the current sound; returns once its thread has ended.
 void stop();
-// Stops, then releases the buffers, the event and the lock.
+// Stops, then releases the buffers, the events and the lock. A playback thread
+// stuck in the device keeps them: they are left to the end of the process.
 void shutdown();
 // 1 while a sound is open and its thread runs.
 int isPlaying();

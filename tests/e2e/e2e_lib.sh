@@ -68,7 +68,7 @@ drive() { drive_with "" "$@"; }
 
 drive_with() {
   local args=$1; shift
-  wine "$driver" --timeout 60 ${JOV_E2E_SHOTS:+--shots "$JOV_E2E_SHOTS"} ${args:+--args "$args"} \
+  wine "$driver" --timeout "${JOV_E2E_TIMEOUT:-60}" ${JOV_E2E_SHOTS:+--shots "$JOV_E2E_SHOTS"} ${args:+--args "$args"} \
     "$setup_exe" "$@" >"$out" 2>"$out.err" </dev/null
   local status=$?
   tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"

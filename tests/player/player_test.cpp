@@ -365,6 +365,90 @@ TEST(PlayerLifecycle, UninitialisedPlayerRefusesEverything) {
     EXPECT_FALSE(player::isPlaying());
 }
 
+// A device that stalls at one of its calls, as one whose output is never drained
+// does: the call blocks until the test lets it go. The wizard's thread must get
+// through every request within a second in all, and the run then goes on silently.
+HANDLE stallGate;  // manual reset: set to let the stalled call go on
+LONG slowFailMs;   // for the open that fails after this long
+
+MMRESULT WINAPI stalledOpen(LPHWAVEOUT d, UINT id, LPCWAVEFORMATEX f, DWORD_PTR cb, DWORD_PTR i, DWORD fl) {
+    WaitForSingleObject(stallGate, INFINITE);
+    return realWave->open(d, id, f, cb, i, fl);
+}
+MMRESULT WINAPI slowFailingOpen(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD) {
+    Sleep(slowFailMs);
+    return MMSYSERR_NOMEM;
+}
+MMRESULT WINAPI stalledWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+    WaitForSingleObject(stallGate, INFINITE);
+    return realWave->write(device, header, size);
+}
+MMRESULT WINAPI stalledPause(HWAVEOUT device) {
+    WaitForSingleObject(stallGate, INFINITE);
+    return realWave->pause(device);
+}
+
+TEST(StalledDevice, EveryRequestReturnsWithinASecondInAll) {
+    ASSERT_TRUE(captureAvailable()) << "run with JOV_CAPTURE naming the ALSA capture file";
+    const struct {
+        const char* what;
+        int stalledCall;  // 0 open, 1 write, 2 pause, 3 an open that fails slowly
+        int firstAnswer;
+    } cases[] = {
+        {"the open never returns", 0, 1},
+        {"buffers are never taken", 1, 0},
+        {"the pause that ends a sound never returns", 2, 0},
+        {"every open fails after 300 ms", 3, 1},
+    };
+    int32_t effects = entryOf("JovSetupDJFX.jov");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, player::init());
+        stallGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        realWave = soundPlayer.wave;
+        traced = *realWave;
+        if (c.stalledCall == 0) traced.open = stalledOpen;
+        if (c.stalledCall == 1) traced.write = stalledWrite;
+        if (c.stalledCall == 2) traced.pause = stalledPause;
+        if (c.stalledCall == 3) {
+            slowFailMs = 300;
+            traced.open = slowFailingOpen;
+        }
+        soundPlayer.wave = &traced;
+
+        // The wizard's calls of a whole run, the jingle, the pages' cues and the end,
+        // with time between them for the thread to reach the stalled call.
+        DWORD spent = 0;
+        int32_t cues[][3] = {{entryOf("JL_sig-b.jov"), 0, 1}, {effects, 1, 0}, {effects, 2, 1}};
+        for (int call = 0; call < 17; ++call) {
+            const int32_t* cue = cues[call == 0 ? 0 : 1 + call % 2];
+            DWORD start = GetTickCount();
+            int answer = player::play(payload(), cue[0], (uint16_t)cue[1], cue[2], 2);
+            spent += GetTickCount() - start;
+            if (call == 0) {
+                EXPECT_EQ(c.firstAnswer, answer);
+            }
+            Sleep(40);
+        }
+        DWORD start = GetTickCount();
+        player::stop();
+        player::shutdown();
+        spent += GetTickCount() - start;
+        EXPECT_LT(spent, 1300u);  // the second in all, and the ticks' coarse grain
+        EXPECT_EQ(1, soundPlayer.gaveUp);
+        EXPECT_EQ(0, soundPlayer.initialised);
+
+        // Let go, the stuck thread closes its sound and ends; then all is released.
+        SetEvent(stallGate);
+        for (int i = 0; i < 500 && soundPlayer.playing; ++i) Sleep(10);
+        EXPECT_TRUE(released());
+        player::shutdown();
+        EXPECT_EQ(nullptr, soundPlayer.bufferBlock);
+        soundPlayer.wave = realWave;
+        CloseHandle(stallGate);
+    }
+}
+
 // Run with an ALSA configuration that offers no device: waveOutOpen fails.
 TEST(NoDevice, PlayFailsSilentlyAndTheSetupGoesOn) {
     ASSERT_EQ(0u, waveOutGetNumDevs()) << "run with an ALSA configuration without devices";
