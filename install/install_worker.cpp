@@ -17,6 +17,7 @@
 #include "app/setup_error.h"
 #include "common/exit_codes.h"
 #include <objbase.h>
+#include <stdio.h>
 
 enum { PROGRESS_FULL = 200 };
 
@@ -97,6 +98,21 @@ static int accounted(const char* step, int code) {
     return code;
 }
 
+// A failed or aborted run leaves the machine as it found it, and the account says
+// so only when nothing of the run stays.
+static void accountRollback() {
+    UndoLeftovers left;
+    rollbackRun(&left);
+    if (left.count == 0) {
+        accountLine("Rollback", "the changes of this run were undone");
+        return;
+    }
+    char text[64 + JOURNAL_PATH_CAPACITY];
+    snprintf(text, sizeof text, "%u change(s) of this run could not be undone, the first: %s",
+             static_cast<unsigned>(left.count), left.first[0] ? left.first : "(not known)");
+    accountLine("Rollback", text);
+}
+
 // Every step after the log exists; ExitDone when the installation succeeded.
 static int install() {
     addHeaderRecords();
@@ -130,13 +146,10 @@ DWORD WINAPI InstallWorker(LPVOID) {
         } else {
             code = install();
             releaseCheckedEntries();
-            // A failed or aborted run leaves the machine as it found it.
-            if (code == ExitDone) {
+            if (code == ExitDone)
                 commitRun();
-            } else {
-                rollbackRun();
-                accountLine("Rollback", "the changes of this run were undone");
-            }
+            else
+                accountRollback();
         }
         discardInstallLog(&setup.installLog);
         CoUninitialize();

@@ -1,4 +1,5 @@
 #include "install/journal_undo.h"
+#include "common/fixed_text.h"
 #include "common/folder_links.h"
 #include "install/registry_root_key.h"
 #include "install/path_rules.h"
@@ -16,7 +17,7 @@ void deleteFile(const char* path) {
 bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Puts the old content kept in aside back at target. changed: the target has
-// received (or was about to receive) new content.
+// received (or was about to receive) new content. Whatever fails, the aside file stays.
 void restoreAside(const char* target, const char* aside, bool changed) {
     if (!exists(aside)) return;
     if (!exists(target)) {
@@ -39,11 +40,19 @@ bool targetChangedLater(const JournalRecords& records, uint32_t index) {
     return false;
 }
 
-HKEY openKey(const char* keyPath, REGSAM rights) {
+HKEY openKey(const char* keyPath, REGSAM rights, LONG* result = nullptr) {
     HKEY root = rootKeyFromPrefix(keyPath);
     HKEY key = nullptr;
-    if (!root || RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, rights, &key) != ERROR_SUCCESS) return nullptr;
-    return key;
+    LONG opened = root ? RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, rights, &key) : ERROR_INVALID_HANDLE;
+    if (result) *result = opened;
+    return opened == ERROR_SUCCESS ? key : nullptr;
+}
+
+bool keyExists(const char* keyPath) {
+    LONG opened;
+    HKEY key = openKey(keyPath, KEY_QUERY_VALUE, &opened);
+    if (key) RegCloseKey(key);
+    return opened != ERROR_FILE_NOT_FOUND;
 }
 
 // Only a key that holds nothing goes: whatever else came into it stays with it.
@@ -56,7 +65,8 @@ void removeEmptyKey(const char* keyPath) {
     RegCloseKey(key);
     if (queried != ERROR_SUCCESS || subkeys || values) return;
     const char* last = strrchr(keyPath, '\\');
-    if (!last || last - keyPath < ROOT_PREFIX_LENGTH) return;
+    // A key right below the root ("HKCR\.jov") has the root itself as its parent.
+    if (!last || last - keyPath < ROOT_PREFIX_LENGTH - 1) return;
     char parentPath[JOURNAL_PATH_CAPACITY];
     memcpy(parentPath, keyPath, last - keyPath);
     parentPath[last - keyPath] = '\0';
@@ -67,19 +77,19 @@ void removeEmptyKey(const char* keyPath) {
     if (parent != rootKeyFromPrefix(keyPath)) RegCloseKey(parent);
 }
 
-void restoreValue(const JournalRecord& r) {
+// false when the value keeps what this run gave it.
+bool restoreValue(const JournalRecord& r) {
     static unsigned char data[JOURNAL_OLD_DATA_LIMIT];
     bool existed = false;
     uint32_t type = 0, size = 0;
-    if (parseOldValue(r.old, &existed, &type, data, &size)) return;
-    HKEY key = openKey(r.first, KEY_SET_VALUE);
-    if (!key) return;
+    if (parseOldValue(r.old, &existed, &type, data, &size)) return false;
+    LONG opened;
+    HKEY key = openKey(r.first, KEY_SET_VALUE, &opened);
+    if (!key) return opened == ERROR_FILE_NOT_FOUND && !existed;  // gone with its key
     const char* name = r.second[0] ? r.second : nullptr;
-    if (existed)
-        RegSetValueExA(key, name, 0, type, data, size);
-    else
-        RegDeleteValueA(key, name);
+    LONG result = existed ? RegSetValueExA(key, name, 0, type, data, size) : RegDeleteValueA(key, name);
     RegCloseKey(key);
+    return result == ERROR_SUCCESS || (!existed && result == ERROR_FILE_NOT_FOUND);
 }
 
 // Whoever may write the journal's folder may also have put a folder link in it: a
@@ -93,16 +103,17 @@ bool behindLink(const JournalRecord& r, const JournalTrust& trust) {
     return false;
 }
 
-void undoRecord(const JournalRecords& records, uint32_t index) {
+// true when what the record names is as it was before the run.
+bool undoRecord(const JournalRecords& records, uint32_t index) {
     const JournalRecord& r = records.records[index];
     switch (r.kind) {
-    case 'D': RemoveDirectoryA(r.first); break;
+    case 'D': RemoveDirectoryA(r.first); return !exists(r.first);
     case 'F':
-    case 'T': deleteFile(r.first); break;
-    case 'A': restoreAside(r.first, r.second, targetChangedLater(records, index)); break;
-    case 'K': removeEmptyKey(r.first); break;
-    case 'V': restoreValue(r); break;
-    default: break;
+    case 'T': deleteFile(r.first); return !exists(r.first);
+    case 'A': restoreAside(r.first, r.second, targetChangedLater(records, index)); return !exists(r.second);
+    case 'K': removeEmptyKey(r.first); return !keyExists(r.first);
+    case 'V': return restoreValue(r);
+    default: return true;
     }
 }
 
@@ -133,10 +144,15 @@ int copyContentInPlace(const char* source, const char* target, uint64_t fileTime
     return failed;
 }
 
-void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust) {
-    for (uint32_t i = records.count; i-- > 0;)
-        if (!trust || (journalRecordTrusted(records, i, *trust) && !behindLink(records.records[i], *trust)))
-            undoRecord(records, i);
+void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust, UndoLeftovers* left) {
+    if (left) *left = UndoLeftovers{};
+    for (uint32_t i = records.count; i-- > 0;) {
+        if (trust && (!journalRecordTrusted(records, i, *trust) || behindLink(records.records[i], *trust))) continue;
+        if (undoRecord(records, i) || !left) continue;
+        // Undone last to first: the record kept is the one made first.
+        left->count++;
+        copyText(left->first, records.records[i].first);
+    }
 }
 
 int undoJournalFile(const char* path, const JournalTrust& trust) {

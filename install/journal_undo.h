@@ -7,9 +7,16 @@
 #include "install/journal_trust.h"
 #include <stdint.h>
 
+// What an undo could not take back: a file or folder still there (held, or holding
+// what another program put into it), a key still there, a value not restored.
+struct UndoLeftovers {
+    uint32_t count;
+    char first[JOURNAL_PATH_CAPACITY];  // what the earliest of those records names
+};
+
 // Undoes records; with trust null every record is the caller's own, else only the
-// records trust allows.
-void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust);
+// records trust allows. left, when given, receives what stays.
+void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust, UndoLeftovers* left = nullptr);
 
 // Reads the journal file at path, undoes it under trust and deletes it. 1 when a
 // journal was there, 0 when none was.

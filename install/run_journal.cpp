@@ -67,15 +67,18 @@ void closeAndDelete(RunJournal& j) {
     j.file = nullptr;
 }
 
-void finish(RunJournal& j, bool succeeded) {
+void finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
     closeAndDelete(j);
     JournalRecords records;
     if (j.text.text && parseJournalText(j.text.text, j.text.length, &records) == 0) {
         if (succeeded)
             dropAsideCopies(records);
         else
-            undoJournalRecords(records, nullptr);
+            undoJournalRecords(records, nullptr, left);
         freeJournalRecords(&records);
+    } else if (!succeeded && j.text.text && j.text.length) {
+        left->count = 1;  // out of memory: nothing could be undone
+        left->first[0] = '\0';
     }
     discardInstallLog(&j.text);
     j.written = 0;
@@ -163,5 +166,8 @@ bool madeByThisRun(const char* path, size_t length) {
     return false;
 }
 
-void rollbackRun() { finish(setup.runJournal, false); }
-void commitRun() { finish(setup.runJournal, true); }
+void rollbackRun(UndoLeftovers* left) {
+    UndoLeftovers ignored;
+    finish(setup.runJournal, false, left ? left : &ignored);
+}
+void commitRun() { finish(setup.runJournal, true, nullptr); }

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include "install/install_log.h"
 #include "install/journal_records.h"
+#include "install/journal_undo.h"
 
 enum { MADE_FOLDERS_KEPT = 16 };
 
@@ -49,7 +50,8 @@ void rememberMadeFolder(const char* folder);
 // put it there meanwhile.
 bool madeByThisRun(const char* path, size_t length);
 
-// The run failed or was aborted: everything it made is undone and the journal goes.
-void rollbackRun();
+// The run failed or was aborted: everything it made is undone and the journal goes;
+// left, when given, receives what could not be undone.
+void rollbackRun(UndoLeftovers* left = nullptr);
 // The run succeeded: the set-aside old files and the journal go.
 void commitRun();

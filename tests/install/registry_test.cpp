@@ -5,6 +5,7 @@
 #include "install/engine_flags.h"
 #include "install/register_product.h"
 #include "install/registry_paths.h"
+#include "install/run_journal.h"
 #include "app/page_protocol.h"
 
 namespace {
@@ -87,6 +88,42 @@ TEST_F(Registry, BadPathsFail) {
     EXPECT_FALSE(rootKeyFromPrefix("HKLM"));
     EXPECT_EQ(HKEY_LOCAL_MACHINE, rootKeyFromPrefix("hklm\\x"));
     EXPECT_EQ(HKEY_DYN_DATA, rootKeyFromPrefix("HKDD\\"));
+}
+
+// A rollback takes back every key the run made, those right below a root too, and
+// says what it could not take back.
+TEST_F(Registry, RollbackRemovesTheRunsKeysAndNamesWhatStays) {
+    const std::string top = "JovRollbackTest";  // right below HKCR
+    const struct {
+        const char* what;
+        bool otherValue;  // another program puts a value into the run's top key meanwhile
+        uint32_t stays;
+    } cases[] = {
+        {"nothing else came in", false, 0},
+        {"another program's value keeps the key", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteRegTree(HKEY_CLASSES_ROOT, top);
+        resetEngine(scratchFolder("registry"));
+        ASSERT_EQ(0, startRunJournal());
+        ASSERT_EQ(0, createKeyPath(("HKCR\\" + top + "\\shell\\open\\command").c_str(), "x.exe", 0));
+        ASSERT_EQ(0, setKeyValue(("HKCU\\" + TEST_KEY + "\\A\\Name").c_str(), "one", 0));
+        if (c.otherValue) {
+            HKEY key;
+            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, top.c_str(), 0, KEY_SET_VALUE, &key));
+            RegSetValueExA(key, "Other", 0, REG_SZ, reinterpret_cast<const BYTE*>("o"), 2);
+            RegCloseKey(key);
+        }
+        UndoLeftovers left;
+        rollbackRun(&left);
+        EXPECT_EQ(c.stays, left.count);
+        EXPECT_EQ(c.stays ? "HKCR\\" + top : "", std::string(left.first));
+        EXPECT_EQ(c.otherValue, regKeyExists(HKEY_CLASSES_ROOT, top));
+        EXPECT_FALSE(regKeyExists(HKEY_CLASSES_ROOT, top + "\\shell"));
+        EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, TEST_KEY));
+    }
+    deleteRegTree(HKEY_CLASSES_ROOT, top);
 }
 
 const char* const programsListValues[] = {"DisplayVersion",       "Publisher",     "DisplayIcon", "InstallLocation",
