@@ -7,6 +7,7 @@
 #include "app/setup_texts.h"
 #include "resources/setup_ids.h"
 #include "common/system_dlls.h"
+#include "common/ascii_case.h"
 #include <commctrl.h>
 #include <string.h>
 
@@ -20,10 +21,17 @@ struct BrowserState {
     char displayPrefix[TEXT_CAPACITY];
     char separator[TEXT_CAPACITY];
     char browseTitle[TEXT_CAPACITY];
+    char productFolder[TEXT_CAPACITY];  // appended to the folder picked, or empty
     int drivesOffered;  // only in file-system mode, below an empty root
 };
 
 static BrowserState browser;
+
+// The folders "* New Folder" made in this run, oldest first: each goes again, if
+// still empty, once neither the installation folder nor the group lies in it.
+enum { MADE_FOLDERS_CAPACITY = 16 };
+static char madeFolders[MADE_FOLDERS_CAPACITY][TEXT_CAPACITY];
+static int madeFolderCount;
 static HIMAGELIST images;
 static WNDPROC listViewProc;  // the list's own procedure, below its Enter handling
 
@@ -37,10 +45,19 @@ void loadBrowserImages() {
 
 static HWND listOf(HWND dialog) { return GetDlgItem(dialog, IDC_BROWSER_LIST); }
 
-// An installation folder must be a folder: not nothing, and not a drive's root.
+// The folder OK answers: the one picked, with the product's folder below it.
+static int chosenFolder(char* out, size_t capacity) {
+    if (copyText(out, capacity, browser.selectedPath)) return 1;
+    return appendProductFolder(out, capacity, browser.productFolder);
+}
+
+// An installation folder must be a folder: not nothing, not a drive's root, and
+// not longer than a path may be once the product's folder is appended.
 static bool choiceUsable() {
     if (!browser.selectedPath[0]) return false;
-    return browser.browseRoot[0] || !isDriveRoot(browser.selectedPath);
+    if (browser.browseRoot[0]) return true;
+    char chosen[TEXT_CAPACITY];
+    return chosenFolder(chosen, sizeof chosen) == 0 && !isDriveRoot(chosen);
 }
 
 static void showSelection(HWND dialog) {
@@ -104,6 +121,19 @@ static void fillList(HWND dialog) {
     FindClose(search);
 }
 
+// The item the arrow keys start from, marked without being selected.
+static void focusItem(HWND list, int index) {
+    if (index < 0) return;
+    ListView_SetItemState(list, index, LVIS_FOCUSED, LVIS_FOCUSED);
+    ListView_EnsureVisible(list, index, FALSE);
+}
+
+// Lists listFolder with the keyboard's place on its first item.
+static void showList(HWND dialog) {
+    fillList(dialog);
+    focusItem(listOf(dialog), ListView_GetItemCount(listOf(dialog)) > 0 ? 0 : -1);
+}
+
 static int selectedItem(HWND dialog) {
     return ListView_GetNextItem(listOf(dialog), -1, LVNI_SELECTED);
 }
@@ -114,25 +144,49 @@ static void selectItem(HWND dialog, int index) {
     ListView_EnsureVisible(list, index, FALSE);
 }
 
-// Selects the item named by the part of selectedPath after listFolder, if any.
-static void preselect(HWND dialog) {
-    size_t n = strlen(browser.listFolder);
-    if (n > 0 && browser.selectedPath[n - 1] != '\\') ++n;
-    if (n > strlen(browser.selectedPath)) return;
-    const char* name = browser.selectedPath + n;
+// The item whose text is name, ignoring case (a name ending in "\\" matches the text
+// with one appended), or -1.
+static int findItem(HWND list, const char* name) {
     size_t length = strlen(name);
     bool slash = length > 0 && name[length - 1] == '\\';
-    HWND list = listOf(dialog);
     int count = ListView_GetItemCount(list);
     for (int i = 0; i < count; ++i) {
         char text[NAME_CAPACITY + 1];
         itemText(list, i, text, NAME_CAPACITY);
         if (slash) appendText(text, sizeof text, "\\");
-        if (lstrcmpiA(text, name) == 0) {
-            selectItem(dialog, i);
-            return;
+        if (lstrcmpiA(text, name) == 0) return i;
+    }
+    return -1;
+}
+
+// The part of selectedPath after listFolder: the name of the item to preselect.
+static const char* nameBelowList() {
+    size_t n = strlen(browser.listFolder);
+    if (n > 0 && browser.selectedPath[n - 1] != '\\') ++n;
+    return n > strlen(browser.selectedPath) ? nullptr : browser.selectedPath + n;
+}
+
+// Selects the item named by the part of selectedPath after listFolder. When that is
+// the product's folder, not made yet, the folder it would go into is the current one:
+// its parent is listed with it selected, so that OK keeps the installation folder.
+static void preselect(HWND dialog) {
+    HWND list = listOf(dialog);
+    const char* name = nameBelowList();
+    if (!name) return;
+    int index = findItem(list, name);
+    char product[TEXT_CAPACITY];
+    if (index < 0 && browser.productFolder[0] && browser.listFolder[0] &&
+        copyText(product, name) == 0) {
+        removeBackslash(product);
+        char current[TEXT_CAPACITY];
+        if (compareIgnoringCase(product, browser.productFolder) == 0 &&
+            lastComponent(current, sizeof current, browser.listFolder) == 0) {
+            removeLastComponent(browser.listFolder);
+            showList(dialog);
+            index = findItem(list, current);
         }
     }
+    if (index >= 0) selectItem(dialog, index);
 }
 
 static void initialise(HWND dialog) {
@@ -154,10 +208,12 @@ static void initialise(HWND dialog) {
         removeLastComponent(browser.listFolder);
         if (browser.listFolder[0] && isFolder(browser.listFolder)) break;
     }
-    fillList(dialog);
+    showList(dialog);
     preselect(dialog);
-    // The list, not the read-only path above it, is where a keyboard user starts.
+    // The list, not the read-only path above it, is where a keyboard user starts,
+    // and the focus shows there however the browser was opened.
     SetFocus(list);
+    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 // selectedPath becomes listFolder plus the selected item, if one is selected.
@@ -186,21 +242,26 @@ static void descend(HWND dialog) {
     copyText(browser.listFolder, path);
     copyText(browser.selectedPath, path);
     showSelection(dialog);
-    fillList(dialog);
+    showList(dialog);
 }
 
+// Up a level, with the keyboard's place on the folder just left.
 static void goUp(HWND dialog) {
     if (strlen(browser.listFolder) <= strlen(browser.browseRoot) + 1) return;
+    char left[TEXT_CAPACITY];
+    if (lastComponent(left, sizeof left, browser.listFolder)) left[0] = '\0';
     removeLastComponent(browser.listFolder);
     copyText(browser.selectedPath, browser.listFolder);
     showSelection(dialog);
-    fillList(dialog);
+    showList(dialog);
+    HWND list = listOf(dialog);
+    focusItem(list, findItem(list, left));
 }
 
 static void showDrives(HWND dialog) {
     if (!browser.drivesOffered) return;
     browser.listFolder[0] = '\0';
-    fillList(dialog);
+    showList(dialog);
     browser.selectedPath[0] = '\0';
     showSelection(dialog);
 }
@@ -223,15 +284,35 @@ static void newFolder(HWND dialog) {
                     MB_OK | MB_ICONSTOP);
         return;
     }
+    if (madeFolderCount < MADE_FOLDERS_CAPACITY) copyText(madeFolders[madeFolderCount++], path);
     int index = addItem(listOf(dialog), name, IMAGE_FOLDER);
     if (index >= 0) selectItem(dialog, index);
     copyText(browser.selectedPath, path);
     showSelection(dialog);
 }
 
+void removeUnusedNewFolders(const char* installFolder, const char* groupFolder) {
+    int kept = 0;
+    for (int i = 0; i < madeFolderCount; ++i) {
+        const char* made = madeFolders[i];
+        if (pathWithin(installFolder, made) || pathWithin(groupFolder, made)) copyText(madeFolders[kept++], made);
+    }
+    // Newest first, so that a folder made inside another goes before it. One that
+    // is no longer empty stays: something else has been put there.
+    for (int i = madeFolderCount - 1; i >= 0; --i) {
+        const char* made = madeFolders[i];
+        if (!pathWithin(installFolder, made) && !pathWithin(groupFolder, made)) RemoveDirectoryA(made);
+    }
+    madeFolderCount = kept;
+}
+
 // Enter on a selected item opens it, as a double click does; without a selection it
-// is the dialog's, and presses OK.
+// is the dialog's, and presses OK. Backspace and Alt+Up go up a level.
 static LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_KEYDOWN && wParam == VK_BACK) || (message == WM_SYSKEYDOWN && wParam == VK_UP)) {
+        goUp(GetParent(list));
+        return 0;
+    }
     const MSG* msg = message == WM_GETDLGCODE ? reinterpret_cast<const MSG*>(lParam) : nullptr;
     bool enter = (message == WM_KEYDOWN && wParam == VK_RETURN) ||
                  (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN);
@@ -256,8 +337,10 @@ static INT_PTR CALLBACK browserProc(HWND dialog, UINT message, WPARAM wParam, LP
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom != IDC_BROWSER_LIST) return FALSE;
         if (header->code == NM_CLICK) takeSelection(dialog);
-        if (header->code == LVN_ITEMCHANGED &&
-            (reinterpret_cast<const NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE))
+        // Only a change of the selection counts: the keyboard's place moves alone.
+        const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (header->code == LVN_ITEMCHANGED && (change->uChanged & LVIF_STATE) &&
+            ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
             takeSelection(dialog);
         if (header->code == NM_DBLCLK) descend(dialog);
         return FALSE;
@@ -282,8 +365,9 @@ static INT_PTR CALLBACK browserProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 int browseForFolder(const char* root, const char* prefix, const char* separator, char* path,
-                    HWND owner, const char* title, int drivesAllowed) {
+                    HWND owner, const char* title, int drivesAllowed, const char* productFolder) {
     browser.drivesOffered = drivesAllowed && !root[0];
+    copyTextCut(browser.productFolder, root[0] ? "" : productFolder);
     copyTextCut(browser.browseRoot, root);
     copyTextCut(browser.displayPrefix, prefix);
     copyTextCut(browser.separator, separator);
@@ -291,8 +375,9 @@ int browseForFolder(const char* root, const char* prefix, const char* separator,
     copyTextCut(browser.selectedPath, path);
     INT_PTR result = DialogBoxParamA(setup.instance, MAKEINTRESOURCEA(IDD_BROWSER), owner,
                                      browserProc, 0);
-    if (result != 1) return 0;
-    copyTextCut(path, TEXT_CAPACITY, browser.selectedPath);
+    char chosen[TEXT_CAPACITY];
+    if (result != 1 || chosenFolder(chosen, sizeof chosen)) return 0;
+    copyText(path, TEXT_CAPACITY, chosen);
     return 1;
 }
 

@@ -59,17 +59,20 @@ static void beginInstalling(HWND page) {
 }
 
 static void chooseFolder(HWND page) {
-    if (!browseForFolder("", "", "\\", setup.installFolder, page, "Choose installation folder", 1))
-        return;
+    int chosen = browseForFolder("", "", "\\", setup.installFolder, page, "Choose installation folder", 1,
+                                 setup.productFolder);
+    removeUnusedNewFolders(setup.installFolder, setup.groupFolder);
+    if (!chosen) return;
     removeBackslash(setup.installFolder);
     SetDlgItemTextA(page, IDC_INSTALL_FOLDER, setup.installFolder);
     showFreeSpace(page);
 }
 
 static void chooseGroup(HWND page) {
-    if (browseForFolder(setup.programsFolder, groupPrefix, groupSeparator, setup.groupFolder, page,
-                        "Choose start menu group", 0))
-        showGroup(page);
+    int chosen = browseForFolder(setup.programsFolder, groupPrefix, groupSeparator, setup.groupFolder, page,
+                                 "Choose start menu group", 0, "");
+    removeUnusedNewFolders(setup.installFolder, setup.groupFolder);
+    if (chosen) showGroup(page);
 }
 
 static INT_PTR CALLBACK locationsProc(HWND page, UINT message, WPARAM wParam, LPARAM) {

@@ -4,6 +4,7 @@
 #include "common/fixed_text.h"
 #include "app/setup_setters.h"
 #include "app/setup_texts.h"
+#include "app/path_text.h"
 
 SetupState setup;
 PayloadArchive payload;
@@ -31,7 +32,12 @@ void windowsFolder(char* out, uint32_t capacity) {
 int setDefaultLocation(const char* location) {
     char windows[TEXT_CAPACITY];
     windowsFolder(windows, sizeof windows);
-    return composeDefaultLocation(setup.installFolder, sizeof setup.installFolder, windows, location);
+    if (composeDefaultLocation(setup.installFolder, sizeof setup.installFolder, windows, location)) return 1;
+    // A drive's root names no folder of the product's own.
+    if (lastComponent(setup.productFolder, sizeof setup.productFolder, setup.installFolder) ||
+        strchr(setup.productFolder, ':'))
+        setup.productFolder[0] = '\0';
+    return 0;
 }
 
 int setDefaultGroup(const char* group) {

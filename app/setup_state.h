@@ -19,6 +19,7 @@ struct SetupState {
 
     // folders and paths (folders end in a backslash once prepared)
     char installFolder[TEXT_CAPACITY];
+    char productFolder[TEXT_CAPACITY];  // the default location's last component, put below a picked folder
     char programsFolder[TEXT_CAPACITY];
     char groupName[TEXT_CAPACITY];
     char groupFolder[TEXT_CAPACITY];

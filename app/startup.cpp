@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/backgrounds.h"
+#include "app/folder_browser.h"
 #include "app/main_window.h"
 #include "app/page_protocol.h"
 #include "app/path_text.h"
@@ -160,6 +161,8 @@ int runSetup(HINSTANCE instance, int showCommand) {
     releaseBackgrounds();
     ProductScript(EVENT_SHUTDOWN, 0, 0);
     releaseShell();
+    // Nothing installed: no folder the browser made is in use.
+    if (setup.exitCode != ExitDone) removeUnusedNewFolders("", "");
     if (setup.launchAtExit == 1)
         ShellExecuteA(nullptr, nullptr, setup.launchFile, setup.launchArgs, nullptr, SW_SHOWNORMAL);
     return static_cast<int>(msg.wParam);

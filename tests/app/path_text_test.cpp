@@ -61,6 +61,63 @@ TEST(PathText, AddBackslashRefusesAFullBuffer) {
     EXPECT_STREQ("C:A\\", ends);
 }
 
+TEST(PathText, PickedFolderGetsTheProductFolder) {
+    const struct {
+        const char* picked;
+        const char* result;
+    } cases[] = {
+        {"C:\\Program Files\\Common Files", "C:\\Program Files\\Common Files\\Jov AudioVision"},
+        {"C:\\Program Files\\", "C:\\Program Files\\Jov AudioVision"},
+        {"C:", "C:\\Jov AudioVision"},
+        {"C:\\Program Files\\Jov AudioVision", "C:\\Program Files\\Jov AudioVision"},
+        {"D:\\Apps\\JOV AUDIOVISION\\", "D:\\Apps\\JOV AUDIOVISION\\"},  // ends with it already
+        {"D:\\Jov AudioVision Old", "D:\\Jov AudioVision Old\\Jov AudioVision"},
+        {"D:\\Old Jov AudioVision", "D:\\Old Jov AudioVision\\Jov AudioVision"},
+        {"\\\\srv\\share", "\\\\srv\\share\\Jov AudioVision"},
+        {"", ""},  // nothing picked stays nothing
+    };
+    for (const auto& c : cases) {
+        char path[64];
+        strcpy(path, c.picked);
+        EXPECT_EQ(0, appendProductFolder(path, "Jov AudioVision")) << c.picked;
+        EXPECT_STREQ(c.result, path) << c.picked;
+    }
+    char none[16] = "C:\\Apps";
+    EXPECT_EQ(0, appendProductFolder(none, ""));  // no product folder: the pick as it is
+    EXPECT_STREQ("C:\\Apps", none);
+}
+
+TEST(PathText, ProductFolderThatDoesNotFitLeavesThePathAlone) {
+    char path[20] = "C:\\Program Files";  // 16 characters: room for 3 more
+    EXPECT_EQ(1, appendProductFolder(path, "Jov"));
+    EXPECT_STREQ("C:\\Program Files", path);
+    EXPECT_EQ(0, appendProductFolder(path, "Jo"));
+    EXPECT_STREQ("C:\\Program Files\\Jo", path);
+}
+
+TEST(PathText, LastComponentAndWithin) {
+    char last[8];
+    const struct {
+        const char* path;
+        const char* last;
+    } lasts[] = {{"C:\\A\\Demo", "Demo"}, {"C:\\A\\Demo\\", "Demo"}, {"Demo", "Demo"}, {"", ""}, {"C:\\", "C:"}};
+    for (const auto& c : lasts) {
+        EXPECT_EQ(0, lastComponent(last, sizeof last, c.path)) << c.path;
+        EXPECT_STREQ(c.last, last) << c.path;
+    }
+    EXPECT_EQ(1, lastComponent(last, sizeof last, "C:\\Eightchr"));  // 8 characters, 7 fit
+    const struct {
+        const char* path;
+        const char* ancestor;
+        int within;
+    } withins[] = {
+        {"C:\\A\\New", "C:\\A\\New", 1},      {"C:\\A\\New\\Jov", "c:\\a\\new\\", 1},
+        {"C:\\A\\Newer", "C:\\A\\New", 0},    {"C:\\A", "C:\\A\\New", 0},
+        {"C:\\A\\New", "", 0},
+    };
+    for (const auto& c : withins) EXPECT_EQ(c.within, pathWithin(c.path, c.ancestor)) << c.path << " in " << c.ancestor;
+}
+
 TEST(SizeText, FormatsEachUnit) {
     const struct {
         uint64_t bytes;

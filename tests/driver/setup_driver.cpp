@@ -30,9 +30,11 @@ static const char usage[] =
     "  focus=ID       wait a moment for the keyboard focus to reach control ID, then print\n"
     "                 the id of the control that has it: 'focus ID'\n"
     "  key=CODE       post a key press (a virtual-key code, e.g. 13 for Enter) to the\n"
-    "                 control that has the keyboard focus in the setup program\n"
+    "                 control that has the keyboard focus in the setup program;\n"
+    "                 key=alt+CODE holds Alt (a system key)\n"
     "  type=ID:TEXT   set the text of control ID of that dialog\n"
     "  list           print the items of the browser list, marking the selected one\n"
+    "                 and the focused one; 'focus hidden' when focus cues are off\n"
     "  select=NAME    select the browser list item NAME (ignoring case)\n"
     "  open=NAME      double-click the browser list item NAME\n"
     "  done=ID        wait until button ID of that dialog is enabled and visible\n"
@@ -336,10 +338,15 @@ static int itemIndex(HWND list, const char* name) {
 static void printList() {
     HWND list = browserList();
     int selected = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
     std::vector<std::string> items = listItems(list);
     printf("list %u\n", static_cast<unsigned>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i)
-        printf("  %s%s\n", items[i].c_str(), static_cast<int>(i) == selected ? " (selected)" : "");
+    if (SendMessageA(list, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) printf("focus hidden\n");
+    for (size_t i = 0; i < items.size(); ++i) {
+        int at = static_cast<int>(i);
+        printf("  %s%s\n", items[i].c_str(),
+               at == selected ? " (selected)" : at == focused ? " (focused)" : "");
+    }
     fflush(stdout);
 }
 
@@ -501,9 +508,12 @@ static void pressKey(const char* codeText) {
         if (current) SetForegroundWindow(current);
         Sleep(POLL_MS);
     }
-    WPARAM key = static_cast<WPARAM>(atoi(codeText));
-    PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1);
-    PostMessageA(info.hwndFocus, WM_KEYUP, key, 1 | (3u << 30));
+    // "alt+CODE" is the key with Alt held: a system key, bit 29 set.
+    bool alt = strncmp(codeText, "alt+", 4) == 0;
+    WPARAM key = static_cast<WPARAM>(atoi(alt ? codeText + 4 : codeText));
+    LPARAM context = alt ? 1 << 29 : 0;
+    PostMessageA(info.hwndFocus, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | context);
+    PostMessageA(info.hwndFocus, alt ? WM_SYSKEYUP : WM_KEYUP, key, 1 | context | (3u << 30));
 }
 
 static void waitExit() {

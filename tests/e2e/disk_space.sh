@@ -11,7 +11,7 @@ expect_lines <<'LINES'
 page locations "JovSetup - Jov AudioVision 2"
   [2007] 608 KB
 page locations "JovSetup - Jov AudioVision 2"
-  [2003] E:\Jov
+  [2003] E:\Jov\Jov AudioVision
   [2008] Available space on E:
   [2009] 256 KB
 box "JovSetup - Jov AudioVision 2" You do not have sufficient disk space on drive E:\ to install Jov AudioVision 2. You will need to free up some space before you will be able to perform this installation.

@@ -1,8 +1,9 @@
 # The wizard by keyboard alone: Tab goes through each page's controls in reading
 # order, Enter presses the default button or the focused one, Space the check box,
-# Escape leaves; but no single key in the licence text ends the setup. In the
-# browser the arrows choose a folder, Enter opens it, and Enter with no folder
-# selected is OK.
+# Escape leaves; but no single key in the licence text ends the setup. The
+# browser opens with the folder the product goes into selected and the focus shown;
+# the arrows choose a folder, Space the one under the focus, Enter opens it, Alt+Up
+# and Backspace go up a level, Enter with no folder selected is OK and Escape Cancel.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 folder="$(c_drive)/Program Files/Jov AudioVision"
@@ -15,8 +16,10 @@ drive page=welcome focus=2001 key=9 focus=2000 key=9 focus=2001 key=13 \
       page=licence focus=2003 "${licence_keys[@]}" \
       key=9 focus=2000 key=9 focus=2001 key=9 focus=2012 key=9 focus=2003 key=13 \
       page=locations focus=2001 key=9 focus=2003 key=9 focus=2012 key=13 \
-      page=browser focus=2016 key=40 sleep=300 key=13 sleep=300 page=browser list key=13 alone \
-      page=locations key=27 exit
+      page=browser focus=2016 list key=13 sleep=300 page=browser list key=40 sleep=300 page=browser list \
+      key=alt+38 sleep=300 page=browser list key=8 sleep=300 page=browser list key=27 alone \
+      page=locations press=2012 page=browser focus=2016 key=13 sleep=300 key=32 sleep=300 key=13 sleep=300 \
+      page=browser list key=13 alone page=locations key=27 exit
 licence_lines=$(for key in 27 32 34 35 40 65; do printf 'dialogs 1\nfocus 2003\n'; done)
 expect_lines <<LINES
 page welcome "JovSetup - Jov AudioVision 2"
@@ -36,16 +39,40 @@ focus 2003
 focus 2012
 page browser "Choose installation folder"
 focus 2016
+list 4
+  Program Files (selected)
+page browser "Choose installation folder"
+  [2003] C:\\Program Files
+list 4
+  Common Files (focused)
+  Internet Explorer
+page browser "Choose installation folder"
+  [2003] C:\\Program Files\\Internet Explorer
+list 4
+  Common Files
+  Internet Explorer (selected)
+page browser "Choose installation folder"
+  [2003] C:
+list 4
+  Program Files (focused)
+page browser "Choose installation folder"
+  [2003] 
+list 2
+  C: (focused)
+alone
+page locations "JovSetup - Jov AudioVision 2"
+  [2003] C:\\Program Files\\Jov AudioVision
 page browser "Choose installation folder"
   [2003] C:\\Program Files\\Common Files
 list 2
-  Microsoft Shared
+  Microsoft Shared (focused)
   System
 alone
 page locations "JovSetup - Jov AudioVision 2"
-  [2003] C:\\Program Files\\Common Files
+  [2003] C:\\Program Files\\Common Files\\Jov AudioVision
 exit 4
 LINES
+refute "focus hidden"
 
 # One Tab and Enter from the licence text go back; they do not leave.
 drive page=welcome key=13 page=licence focus=2003 key=9 focus=2000 key=13 page=welcome close exit
