@@ -104,7 +104,7 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
         // The check keeps only what it inflates: reading a stored entry again costs the
         // copy less than inflating one, which matters where no helper runs. An entry
         // beyond the whole budget is never held, so it does not end the start either.
-        if (e.flags != PAYLOAD_FLAG_DEFLATED || e.unpackedSize > budget) continue;
+        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > budget) continue;
         fitting = fitting && e.unpackedSize <= budget - held;
         if (!fitting) continue;
         held += e.unpackedSize;
@@ -116,7 +116,7 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
 unsigned char* keepRoomFor(AheadStore* s, int32_t index) {
     uint32_t place = placeOfIndex(s, index);
     PayloadEntryHeader e;
-    if (place >= s->checkPlaces || !entryRecord(*s->archive, index, &e) || e.flags != PAYLOAD_FLAG_DEFLATED ||
+    if (place >= s->checkPlaces || !entryRecord(*s->archive, index, &e) || e.flags == PAYLOAD_FLAG_STORED ||
         !reserve(&s->budgetLeft, s->sizeAt[place]))
         return nullptr;
     return claimReserved(s, place);

@@ -17,7 +17,8 @@ namespace {
 
 const uint32_t CRC_SLICE = 1 << 20;  // bytes of the archive CRC per task
 // Inflating a byte of input costs about this many times the CRC of a byte.
-enum { INFLATE_COST = 4 };
+// Decoding LZMA costs a few times more per byte of input again.
+enum { INFLATE_COST = 4, LZMA_COST = 16 };
 
 struct CheckJob {
     const PayloadArchive* archive;
@@ -62,6 +63,13 @@ void advance(void* context, uint32_t bytes) {
 void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
     PayloadEntryHeader e;
     entryRecord(*job->archive, (int32_t)index, &e);
+    // Data shared with an earlier entry is that entry's, checked with it against the
+    // same sizes and CRC; a fault there is named at the earlier, lower index.
+    if (sharesData(e)) {
+        job->entryFaults[index] = ARCHIVE_OK;
+        job->entryCrcs[index] = e.contentCrc;
+        return;
+    }
     unsigned char* whole = job->kept ? keepRoomFor(job->kept, (int32_t)index) : nullptr;
     ContentOutput out = {whole, room, CONTENT_STEP, nullptr, advance, job};
     uint32_t crc = 0;
@@ -110,7 +118,8 @@ uint64_t taskCost(const CheckJob& job, uint32_t task) {
     if (task >= entries) return CRC_SLICE;
     PayloadEntryHeader e;
     entryRecord(*job.archive, (int32_t)task, &e);
-    return (uint64_t)e.storedSize * (e.flags == PAYLOAD_FLAG_DEFLATED ? INFLATE_COST : 1);
+    if (sharesData(e)) return 0;
+    return (uint64_t)e.storedSize * (e.flags == PAYLOAD_FLAG_STORED ? 1 : e.flags == PAYLOAD_FLAG_LZMA ? LZMA_COST : INFLATE_COST);
 }
 
 // Sets up the job's lists: 0, or 1 when memory fails.
@@ -131,8 +140,9 @@ int prepare(CheckJob* job) {
     for (uint32_t t = 0; t < job->taskCount; t++) {
         job->order[t] = t;
         costs[t] = taskCost(*job, t);
-        if (t < h.entryCount) job->total += readLe32(job->archive->base + job->archive->recordOffsets[t] +
-                                                     ENTRY_AT_STORED_SIZE);
+        PayloadEntryHeader e;
+        if (t < h.entryCount && entryRecord(*job->archive, (int32_t)t, &e) && !sharesData(e))
+            job->total += e.storedSize;
     }
     // Costliest first, so that the last task to end is a short one.
     std::stable_sort(job->order, job->order + job->taskCount,
@@ -181,7 +191,7 @@ int checkArchiveKeeping(const PayloadArchive& archive, const ProgressSink* sink,
     check->entry = -1;
     check->storedCrc = check->actualCrc = 0;
     if (!archive.directoryGood) {
-        check->fault = archiveLayoutFault(archive.base, archive.size);
+        check->fault = (int)archive.layoutFault;
         if (check->fault == ARCHIVE_OK) check->fault = ARCHIVE_BAD_BOUNDS;
         return 0;
     }

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
+#include "payload/lzma_decoder.h"
 #include "payload/raw_inflater.h"
 
 namespace {
@@ -48,7 +49,7 @@ int pump(RawInflater* z, const unsigned char* input, uint32_t length, int finish
 }
 
 int produceStored(const PayloadArchive& a, const ContentOutput& o, const PayloadEntryHeader& e, uint32_t* crc) {
-    uint32_t dataAt = e.headerOffset + e.headerLength;
+    uint32_t dataAt = e.dataOffset;
     uint32_t step = o.whole ? STORED_CRC_STEP : o.roomSize;
     uint32_t running = (uint32_t)crc32(0L, Z_NULL, 0);
     for (uint32_t at = 0; at < e.storedSize; at += step) {
@@ -65,6 +66,48 @@ int produceStored(const PayloadArchive& a, const ContentOutput& o, const Payload
     return 1;
 }
 
+// The input of an LZMA entry in steps of CONTENT_STEP, and the CRC of its output.
+struct LzmaFeed {
+    const PayloadArchive& a;
+    const ContentOutput& out;
+    uint32_t at, left;
+    unsigned char* input;  // for bytes read through the source
+    uint32_t crc;
+};
+
+int lzmaMore(void* context, const unsigned char** bytes, uint32_t* length) {
+    LzmaFeed* f = (LzmaFeed*)context;
+    if (!f->left) return 1;
+    uint32_t chunk = f->left < CONTENT_STEP ? f->left : CONTENT_STEP;
+    // The decoder asks again only once it has used up the previous chunk.
+    *bytes = archiveBytes(f->a, f->at, chunk, f->input);
+    if (!*bytes) return 1;
+    *length = chunk;
+    f->at += chunk;
+    f->left -= chunk;
+    if (f->out.advance) f->out.advance(f->out.context, chunk);
+    return 0;
+}
+
+int lzmaPiece(void* context, const unsigned char* bytes, uint32_t length) {
+    LzmaFeed* f = (LzmaFeed*)context;
+    f->crc = (uint32_t)crc32(f->crc, bytes, length);
+    return !f->out.whole && f->out.piece ? f->out.piece(f->out.context, bytes, length) : 0;
+}
+
+int produceLzma(const PayloadArchive& a, const ContentOutput& out, const PayloadEntryHeader& e, uint32_t* crc) {
+    LzmaFeed feed = {a, out, e.dataOffset, e.storedSize, nullptr, (uint32_t)crc32(0L, Z_NULL, 0)};
+    if (a.source.read) {
+        feed.input = (unsigned char*)malloc(e.storedSize < CONTENT_STEP ? e.storedSize : CONTENT_STEP);
+        if (!feed.input) return 0;
+    }
+    LzmaJob job = {lzmaMore, out.whole, lzmaPiece, &feed};
+    int ok = decodeLzma(job, e.unpackedSize);
+    free(feed.input);
+    if (crc) *crc = feed.crc;
+    return ok;
+}
+
 }  // namespace
 
 int sizesPossible(const PayloadEntryHeader& e) {
@@ -72,6 +115,8 @@ int sizesPossible(const PayloadEntryHeader& e) {
     // it unset, and a deflated one beyond the deflate ratio would only ask for a huge
     // buffer.
     if (e.flags == PAYLOAD_FLAG_STORED) return e.storedSize == e.unpackedSize;
+    // Properties, the zero byte and four bytes of code at the least.
+    if (e.flags == PAYLOAD_FLAG_LZMA) return e.storedSize >= LZMA_HEADER_SIZE + 5;
     return e.flags == PAYLOAD_FLAG_DEFLATED &&
            (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
 }
@@ -85,7 +130,8 @@ int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, const C
                    uint32_t* crc) {
     if (!sizesPossible(e)) return 0;
     if (e.flags == PAYLOAD_FLAG_STORED) return produceStored(a, out, e, crc);
-    uint32_t dataAt = e.headerOffset + e.headerLength;
+    if (e.flags == PAYLOAD_FLAG_LZMA) return produceLzma(a, out, e, crc);
+    uint32_t dataAt = e.dataOffset;
     // Input read through the source needs a place of its own.
     unsigned char* input = nullptr;
     if (a.source.read) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <fstream>
 #include <iterator>
+#include "payload/lzma_encoder.h"
 #include "payload/name_rules.h"
 #include "payload/file_time.h"
 
@@ -50,11 +51,17 @@ const char* valueFault(const std::string& kind, const std::string& name, const s
     return lowered == "?mainexe" ? entryNameFault(value.c_str()) : nullptr;
 }
 
-// One manifest line into entry; answers what is wrong with it, or an empty text.
-std::string parseLine(const std::string& line, const std::string& folder, PackEntry* entry, int* skip) {
+// One manifest line into entry or options; answers what is wrong with it, or an
+// empty text. skip is set for a line that is no entry.
+std::string parseLine(const std::string& line, const std::string& folder, PackEntry* entry, PackOptions* options,
+                      int* skip) {
     std::string rest = line;
     std::string kind = takeWord(&rest);
-    *skip = kind.empty() || kind[0] == '#';
+    *skip = kind.empty() || kind[0] == '#' || kind == "format" || kind == "compression";
+    if (kind == "format" || kind == "compression") {
+        const char* fault = setPackOption(kind, rest, options);
+        return fault ? fault + (": '" + rest + "'") : std::string();
+    }
     if (*skip) return std::string();
     int isFile = kind == "file" || kind == "stored";
     if (!isFile && kind != "property" && kind != "folder" && kind != "link")
@@ -101,8 +108,23 @@ int readPackSource(const std::string& path, PackEntry* entry) {
     return 0;
 }
 
+const char* setPackOption(const std::string& key, const std::string& value, PackOptions* options) {
+    if (key == "format") {
+        if (value != "1" && value != "2") return "unknown format (1 or 2)";
+        options->formatVersion = (uint16_t)(value[0] - '0');
+        return nullptr;
+    }
+    if (key != "compression") return "unknown option";
+    if (value != "deflate" && value != "lzma") return "unknown compression (deflate or lzma)";
+    options->compression = value == "lzma" ? PACK_LZMA : PACK_DEFLATE;
+    options->lzma = compressLzma;
+    return nullptr;
+}
+
 int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error,
-                 std::vector<int>* lines) {
+                 std::vector<int>* lines, PackOptions* options) {
+    PackOptions ignored = plainPackOptions;
+    if (!options) options = &ignored;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = path + ": cannot read the manifest: " + strerror(errno);
@@ -114,7 +136,7 @@ int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::
     for (int number = 1; std::getline(in, line); number++) {
         PackEntry entry;
         int skip;
-        std::string fault = parseLine(line, folder, &entry, &skip);
+        std::string fault = parseLine(line, folder, &entry, options, &skip);
         if (!fault.empty()) {
             *error = path + ":" + std::to_string(number) + ": " + fault;
             return 1;

@@ -6,6 +6,8 @@
 //   folder   STAGE Folder\Sub
 //   link     STAGE ^PROG\Group\Shortcut = Program.exe /args   (or ^DESK\...)
 //   link     STAGE ^DESK\Shortcut = "Sub Folder\Program.exe" /args   (a target with blanks)
+//   format   2                       (the archive's form: 1, the default, or 2)
+//   compression lzma                  (deflate, the default, or lzma with format 2)
 // Source paths are relative to the manifest's folder; a file keeps its
 // modification time as its fileTime.
 #pragma once
@@ -17,9 +19,14 @@
 // set when it cannot be read or is not a regular file.
 int readPackSource(const std::string& path, PackEntry* entry);
 
+// Sets the pack option named key ("format" or "compression") to value; answers what
+// is wrong with them, or null.
+const char* setPackOption(const std::string& key, const std::string& value, PackOptions* options);
+
 // Reads the manifest and the files it names. 0 on success; 1 with error set to
 // "MANIFEST:LINE: what is wrong" (or the manifest's own read failure). lines, when
-// given, receives each entry's line number.
+// given, receives each entry's line number; options, when given, the manifest's
+// format and compression lines over what it held.
 int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::string* error,
-                 std::vector<int>* lines = nullptr);
+                 std::vector<int>* lines = nullptr, PackOptions* options = nullptr);
 

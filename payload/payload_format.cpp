@@ -19,9 +19,11 @@ void decodeEntryHeader(const unsigned char* p, PayloadEntryHeader* entry) {
     entry->storedSize = readLe32(p + ENTRY_AT_STORED_SIZE);
     entry->unpackedSize = readLe32(p + ENTRY_AT_UNPACKED_SIZE);
     entry->fileTime = readLe64(p + ENTRY_AT_FILE_TIME);
+    entry->sharedWith = readLe32(p + ENTRY_AT_SHARED_WITH);
     entry->flags = readLe16(p + ENTRY_AT_FLAGS);
     entry->nameLength = readLe16(p + ENTRY_AT_NAME_LENGTH);
     entry->name = (const char*)(p + ENTRY_AT_NAME);
+    entry->dataOffset = entry->headerOffset + entry->headerLength;
 }
 
 void encodeEntryHeader(unsigned char* p, const PayloadEntryHeader& entry) {
@@ -33,6 +35,7 @@ void encodeEntryHeader(unsigned char* p, const PayloadEntryHeader& entry) {
     writeLe32(p + ENTRY_AT_STORED_SIZE, entry.storedSize);
     writeLe32(p + ENTRY_AT_UNPACKED_SIZE, entry.unpackedSize);
     writeLe64(p + ENTRY_AT_FILE_TIME, entry.fileTime);
+    writeLe32(p + ENTRY_AT_SHARED_WITH, entry.sharedWith);
     writeLe16(p + ENTRY_AT_FLAGS, entry.flags);
     writeLe16(p + ENTRY_AT_NAME_LENGTH, entry.nameLength);
     memcpy(p + ENTRY_AT_NAME, entry.name, entry.nameLength);

@@ -8,13 +8,19 @@
 
 enum {
     PAYLOAD_MAGIC_LENGTH = 10,
-    PAYLOAD_FORMAT_VERSION = 1,        // highest version this reader understands
+    PAYLOAD_FORMAT_VERSION = 2,        // highest version this reader understands
+    PAYLOAD_FORMAT_PLAIN = 1,          // what the packer writes unless asked for more
     PAYLOAD_HEADER_SIZE = 42,          // archive header; the first entry follows it
     PAYLOAD_CRC_START = 22,            // archiveCrc covers [22, archiveSize)
     PAYLOAD_ENTRY_FIXED_SIZE = 40,     // entry header without its name
     PAYLOAD_MAX_NAME_LENGTH = 255,     // name bytes without the NUL
     PAYLOAD_FLAG_STORED = 0,
     PAYLOAD_FLAG_DEFLATED = 1,
+    // From version 2 on:
+    PAYLOAD_FLAG_LZMA = 2,             // an LZMA stream (payload/lzma_decoder.h)
+    // Added to the method: no data follows the header; the entry's content is that of
+    // the earlier entry whose index is in sharedWith, with the same method, sizes and CRC.
+    PAYLOAD_FLAG_SHARED = 0x100,
 };
 
 extern const char payloadMagic[PAYLOAD_MAGIC_LENGTH + 1];  // "_JovSetup!"
@@ -38,6 +44,7 @@ enum {
     ENTRY_AT_STORED_SIZE = 16,
     ENTRY_AT_UNPACKED_SIZE = 20,
     ENTRY_AT_FILE_TIME = 24,
+    ENTRY_AT_SHARED_WITH = 32,         // version 2; reserved (0) in version 1
     ENTRY_AT_FLAGS = 36,
     ENTRY_AT_NAME_LENGTH = 38,
     ENTRY_AT_NAME = 40,
@@ -60,9 +67,15 @@ struct PayloadEntryHeader {
     uint32_t storedSize;
     uint32_t unpackedSize;
     uint64_t fileTime;  // FILETIME, 0 for none
+    uint32_t sharedWith;  // with PAYLOAD_FLAG_SHARED: the index whose data this entry names
     uint16_t flags;
     uint16_t nameLength;  // with the NUL
     const char* name;     // points into the decoded bytes
+    // Where the entry's data lies: after its header, or, for an entry that shares an
+    // earlier one's data, where that data lies. Not a field of the header: set by
+    // decoding to the place after the header, and by the reader's lookups to the
+    // resolved place (with PAYLOAD_FLAG_SHARED then taken off flags).
+    uint32_t dataOffset;
 };
 
 

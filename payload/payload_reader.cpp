@@ -21,6 +21,11 @@ PayloadArchiveHeader headerOf(const PayloadArchive& a) {
     return h;
 }
 
+// A record of version 2 that shares an earlier entry's data has none after its header.
+int hasNoInlineData(const PayloadArchiveHeader& h, const PayloadEntryHeader& e) {
+    return h.formatVersion >= 2 && (e.flags & PAYLOAD_FLAG_SHARED);
+}
+
 int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32_t at) {
     uint32_t end = h.directoryOffset + h.directorySize;
     if (end - at < PAYLOAD_ENTRY_FIXED_SIZE) return ARCHIVE_BAD_BOUNDS;
@@ -29,16 +34,38 @@ int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32
     if (e.nameLength == 0 || e.headerLength != PAYLOAD_ENTRY_FIXED_SIZE + (uint32_t)e.nameLength)
         return ARCHIVE_BAD_BOUNDS;
     if (end - at < e.headerLength || e.name[e.nameLength - 1] != 0) return ARCHIVE_BAD_BOUNDS;
-    uint64_t dataEnd = (uint64_t)e.headerOffset + e.headerLength + e.storedSize;
+    uint64_t dataEnd = (uint64_t)e.headerOffset + e.headerLength + (hasNoInlineData(h, e) ? 0 : e.storedSize);
     if (e.headerOffset < PAYLOAD_HEADER_SIZE || dataEnd > h.directoryOffset) return ARCHIVE_BAD_BOUNDS;
     return ARCHIVE_OK;
+}
+
+// The record as the reader hands it out: its data's place resolved, the sharing flag
+// taken off, and in version 1 any method but stored and deflated left unknown.
+void resolveRecord(const PayloadArchive& a, uint32_t index, PayloadEntryHeader* e) {
+    e->dataOffset = a.dataOffsets[index];
+    if (a.formatVersion >= 2) e->flags &= (uint16_t)~PAYLOAD_FLAG_SHARED;
+    else if (e->flags > PAYLOAD_FLAG_DEFLATED) e->flags |= PAYLOAD_FLAG_SHARED;
 }
 
 // The directory record of index, or 0 when the archive is bad or index out of range.
 int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
     if (index < 0 || (uint32_t)index >= a.entryCount) return 0;
     decodeEntryHeader(a.base + a.recordOffsets[index], e);
+    resolveRecord(a, (uint32_t)index, e);
     return 1;
+}
+
+// An entry may share only the data of an earlier entry that has data of its own and
+// the same method, sizes and CRC, so that its record tells the truth about that data.
+int sharingFault(const PayloadArchive& a, uint32_t index) {
+    PayloadEntryHeader e, target;
+    decodeEntryHeader(a.base + a.recordOffsets[index], &e);
+    if (!(e.flags & PAYLOAD_FLAG_SHARED)) return 0;
+    if (e.sharedWith >= index) return 1;
+    decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &target);
+    return (target.flags & PAYLOAD_FLAG_SHARED) || target.flags != (e.flags & ~PAYLOAD_FLAG_SHARED) ||
+           target.storedSize != e.storedSize || target.unpackedSize != e.unpackedSize ||
+           target.contentCrc != e.contentCrc;
 }
 
 // Names compare without regard to the case of ASCII letters, as Windows file names do.
@@ -100,9 +127,11 @@ void sortIndex(uint32_t* list, uint32_t* scratch, uint32_t n, IndexOrder order) 
     if (from != list) memcpy(list, from, (size_t)n * sizeof *list);
 }
 
+// 0 when the index is built, 1 when memory fails, ARCHIVE_BAD_SHARED when an entry
+// shares what it may not (the index is then released).
 int buildIndex(PayloadArchive* a) {
     uint32_t n = readLe32(a->base + ARCHIVE_AT_ENTRY_COUNT);
-    uint64_t bytes = (uint64_t)n * 4 * sizeof(uint32_t);
+    uint64_t bytes = (uint64_t)n * 5 * sizeof(uint32_t);
     if (bytes != (size_t)bytes) return 1;
     uint32_t* lists = (uint32_t*)malloc(bytes ? (size_t)bytes : 1);
     uint32_t* scratch = (uint32_t*)malloc(n ? (size_t)n * sizeof(uint32_t) : 1);
@@ -115,12 +144,22 @@ int buildIndex(PayloadArchive* a) {
     a->byStage = lists + n;
     a->byName = lists + 2 * (size_t)n;
     a->byStageName = lists + 3 * (size_t)n;
+    a->dataOffsets = lists + 4 * (size_t)n;
     a->entryCount = n;
     uint32_t at = readLe32(a->base + ARCHIVE_AT_DIRECTORY_OFFSET);
     for (uint32_t i = 0; i < n; i++) {
         a->recordOffsets[i] = at;
         a->byStage[i] = a->byName[i] = a->byStageName[i] = i;
-        at += readLe32(a->base + at + ENTRY_AT_HEADER_LENGTH);
+        PayloadEntryHeader e;
+        decodeEntryHeader(a->base + at, &e);
+        if (a->formatVersion >= 2 && sharingFault(*a, i)) {
+            free(scratch);
+            closeArchive(a);
+            return ARCHIVE_BAD_SHARED;
+        }
+        a->dataOffsets[i] = a->formatVersion >= 2 && (e.flags & PAYLOAD_FLAG_SHARED) ? a->dataOffsets[e.sharedWith]
+                                                                                     : e.dataOffset;
+        at += e.headerLength;
     }
     sortIndex(a->byStage, scratch, n, IndexOrder{a, true, false});
     sortIndex(a->byName, scratch, n, IndexOrder{a, false, true});
@@ -167,6 +206,7 @@ DirectoryWalk beginDirectoryWalk(const PayloadArchive& archive) {
 int nextDirectoryRecord(const PayloadArchive& archive, DirectoryWalk* walk, PayloadEntryHeader* record) {
     if (!walk->left) return 0;
     decodeEntryHeader(archive.base + walk->at, record);
+    resolveRecord(archive, archive.entryCount - walk->left, record);
     walk->at += record->headerLength;
     walk->left--;
     return 1;
@@ -178,15 +218,22 @@ int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
     archive->size = size;
     archive->source = ArchiveSource{nullptr, nullptr};
     archive->directoryGood = fault == ARCHIVE_OK;
+    archive->layoutFault = (uint32_t)fault;
+    archive->formatVersion = fault == ARCHIVE_BAD_MAGIC ? 0 : readLe16(archive->base + ARCHIVE_AT_VERSION);
     archive->entryCount = 0;
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
+    archive->dataOffsets = nullptr;
     if (fault == ARCHIVE_BAD_MAGIC || fault == ARCHIVE_BAD_VERSION) return 1;
-    return archive->directoryGood && buildIndex(archive);
+    if (!archive->directoryGood) return 0;
+    int built = buildIndex(archive);
+    if (built == ARCHIVE_BAD_SHARED) archive->layoutFault = ARCHIVE_BAD_SHARED;
+    return built == 1;
 }
 
 void closeArchive(PayloadArchive* archive) {
     free(archive->recordOffsets);
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
+    archive->dataOffsets = nullptr;
     archive->entryCount = 0;
     archive->directoryGood = 0;
     archive->source = ArchiveSource{nullptr, nullptr};
@@ -266,12 +313,16 @@ int entryRecord(const PayloadArchive& archive, int32_t index, PayloadEntryHeader
     return recordAt(archive, index, record);
 }
 
+int sharesData(const PayloadEntryHeader& record) {
+    return record.dataOffset != record.headerOffset + record.headerLength;
+}
+
 const unsigned char* entryDataInPlace(const PayloadArchive& archive, int32_t index,
                                       uint32_t* storedSize) {
     PayloadEntryHeader e;
     if (!recordAt(archive, index, &e) || e.flags != PAYLOAD_FLAG_STORED) return nullptr;
     if (storedSize) *storedSize = e.storedSize;
-    return archive.base + e.headerOffset + e.headerLength;
+    return archive.base + e.dataOffset;
 }
 
 unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t* size,

@@ -20,6 +20,8 @@ struct PayloadArchive {
     // the header, directory, names and in-place data always come from the block.
     ArchiveSource source;
     uint32_t directoryGood;     // 1 when header and directory lie inside the block
+    uint32_t layoutFault;       // ArchiveFault: why openArchive refused it, or ARCHIVE_OK
+    uint32_t formatVersion;
     // The directory's index, built once by openArchive so that no lookup walks the
     // directory: entryCount records, each list holding every index once.
     uint32_t entryCount;
@@ -27,6 +29,7 @@ struct PayloadArchive {
     uint32_t* byStage;        // indexes by stage, then index
     uint32_t* byName;         // indexes by name (ASCII letters folded), then index
     uint32_t* byStageName;    // indexes by stage, then name, then index
+    uint32_t* dataOffsets;    // where the data of each index lies, shared data resolved
 };
 
 // Callbacks of validateArchive: position out of total, in the units the caller shows.
@@ -39,8 +42,9 @@ enum { READ_APPEND_NUL = 1 };
 
 // 0 when block starts with the magic and a known format version and the index could
 // be built, else 1. When the header, directory or an entry's data would reach outside
-// the block, the archive still opens but directoryGood is 0: lookups find nothing and
-// validation fails. The block must not change while it is open (the index holds its
+// the block, or an entry names data it cannot share, the archive still opens but
+// directoryGood is 0 and layoutFault says why: lookups find nothing and validation
+// fails. The block must not change while it is open (the index holds its
 // names in order); an opened archive is released with closeArchive.
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size);
 // Releases the index; the archive then finds nothing. Closing twice is harmless.
@@ -68,6 +72,8 @@ int32_t entryStage(const PayloadArchive& archive, int32_t index);
 // The whole directory record of index (payload/payload_format.h); 0 if there is none.
 struct PayloadEntryHeader;
 int entryRecord(const PayloadArchive& archive, int32_t index, PayloadEntryHeader* record);
+// 1 when a record handed out by the reader names the data of an earlier entry.
+int sharesData(const PayloadEntryHeader& record);
 // Every directory record in order, in one pass:
 //   for (DirectoryWalk w = beginDirectoryWalk(a); nextDirectoryRecord(a, &w, &record);) ...
 struct DirectoryWalk {
@@ -111,6 +117,7 @@ enum ArchiveFault {
     ARCHIVE_BAD_ENTRY_READ,   // an entry cannot be read (flags, sizes, inflate)
     ARCHIVE_BAD_ENTRY_CRC,    // an entry reads but its CRC differs
     ARCHIVE_BAD_READ,         // the archive's source failed to give the bytes of its CRC
+    ARCHIVE_BAD_SHARED,       // an entry names data that is not an earlier entry's like it
 };
 
 struct ArchiveCheck {
@@ -120,8 +127,9 @@ struct ArchiveCheck {
     uint32_t actualCrc;   // ... and the CRC of the bytes
 };
 
-// Structural verdict on a block, as openArchive sees it: ARCHIVE_OK, _BAD_MAGIC,
-// _BAD_VERSION or _BAD_BOUNDS.
+// Structural verdict on a block before its index is built: ARCHIVE_OK, _BAD_MAGIC,
+// _BAD_VERSION or _BAD_BOUNDS. The whole verdict of openArchive, which also follows
+// shared data, is its layoutFault.
 int archiveLayoutFault(const void* block, uint32_t size);
 // validateArchive with the reason: fills check and answers 1 when the archive passes.
 int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check);

@@ -1,6 +1,8 @@
 #include "payload/payload_writer.h"
 #include <string.h>
 #include <zlib.h>
+#include <map>
+#include <utility>
 #include "payload/payload_format.h"
 
 namespace {
@@ -65,14 +67,57 @@ PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& 
     return e;
 }
 
+namespace {
+
+// The data an entry's content is stored as, and its flags.
+std::vector<unsigned char> packedData(const PackEntry& p, const PackOptions& options, const DeflateWatch* watch,
+                                      uint16_t* flags) {
+    std::vector<unsigned char> packed;
+    *flags = PAYLOAD_FLAG_STORED;
+    if (!p.mayDeflate || p.content.empty()) return p.content;
+    int lzma = options.compression == PACK_LZMA;
+    packed = lzma ? options.lzma(p.content.data(), p.content.size()) : deflateRaw(p.content, watch);
+    if (packed.empty() || packed.size() >= p.content.size()) return p.content;
+    *flags = lzma ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
+    return packed;
+}
+
+// Earlier entries by content, for version 2: the first entry that holds each content,
+// keyed by its CRC, size and whether it may be compressed (a stored entry stays stored).
+struct FirstHolders {
+    std::multimap<std::pair<uint64_t, uint32_t>, size_t> byKey;
+
+    static std::pair<uint64_t, uint32_t> key(const PackEntry& p, uint32_t crc) {
+        return {((uint64_t)p.content.size() << 1) | (p.mayDeflate ? 1 : 0), crc};
+    }
+    // The index of an earlier entry with the same content as p, or -1.
+    long find(const std::vector<PackEntry>& entries, const PackEntry& p, uint32_t crc) const {
+        auto range = byKey.equal_range(key(p, crc));
+        for (auto i = range.first; i != range.second; ++i)
+            if (entries[i->second].content == p.content) return (long)i->second;
+        return -1;
+    }
+};
+
+}  // namespace
+
 int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
-                 std::string* error, const ProgressSink* sink) {
+                 std::string* error, const ProgressSink* sink, const PackOptions& options) {
+    if (options.formatVersion < PAYLOAD_FORMAT_PLAIN || options.formatVersion > PAYLOAD_FORMAT_VERSION) {
+        *error = "unknown format version " + std::to_string(options.formatVersion);
+        return 1;
+    }
+    if (options.compression == PACK_LZMA && (options.formatVersion < 2 || !options.lzma)) {
+        *error = "LZMA needs format version 2";
+        return 1;
+    }
+    FirstHolders holders;
     uint64_t total = 0, done = 0;
     for (const PackEntry& p : entries) total += p.content.size();
     std::vector<unsigned char>& out = *archive;
     out.assign(PAYLOAD_HEADER_SIZE, 0);
     memcpy(out.data(), payloadMagic, PAYLOAD_MAGIC_LENGTH);
-    writeLe16(out.data() + ARCHIVE_AT_VERSION, PAYLOAD_FORMAT_VERSION);
+    writeLe16(out.data() + ARCHIVE_AT_VERSION, options.formatVersion);
     std::vector<PayloadEntryHeader> headers;
     const uint64_t limit = 0xFFFFFFFFu;
     for (const PackEntry& p : entries) {
@@ -84,22 +129,31 @@ int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned cha
             *error = "entry larger than 4 GB: " + p.name;
             return 1;
         }
-        std::vector<unsigned char> packed;
-        ArchiveProgress progress = {sink, done, total};
-        DeflateWatch watch = {reportDeflated, &progress};
-        if (p.mayDeflate && !p.content.empty()) packed = deflateRaw(p.content, &watch);
-        int deflated = !packed.empty() && packed.size() < p.content.size();
-        const std::vector<unsigned char>& data = deflated ? packed : p.content;
+        uint32_t crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), p.content.data(), (uInt)p.content.size());
+        // A content shorter than an entry header is not worth naming.
+        int shareable = options.formatVersion >= 2 && p.content.size() >= PAYLOAD_ENTRY_FIXED_SIZE;
+        long first = shareable ? holders.find(entries, p, crc) : -1;
+        std::vector<unsigned char> data;
         PayloadEntryHeader e;
+        if (first >= 0) {
+            e = headers[(size_t)first];
+            e.flags |= PAYLOAD_FLAG_SHARED;
+            e.sharedWith = (uint32_t)first;
+        } else {
+            ArchiveProgress progress = {sink, done, total};
+            DeflateWatch watch = {reportDeflated, &progress};
+            data = packedData(p, options, &watch, &e.flags);
+            e.sharedWith = 0;
+            e.contentCrc = crc;
+            e.storedSize = (uint32_t)data.size();
+            e.unpackedSize = (uint32_t)p.content.size();
+            if (shareable) holders.byKey.insert({FirstHolders::key(p, crc), headers.size()});
+        }
         e.headerOffset = (uint32_t)out.size();
         e.nameLength = (uint16_t)(p.name.size() + 1);
         e.headerLength = PAYLOAD_ENTRY_FIXED_SIZE + e.nameLength;
         e.stage = p.stage;
-        e.contentCrc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), p.content.data(), (uInt)p.content.size());
-        e.storedSize = (uint32_t)data.size();
-        e.unpackedSize = (uint32_t)p.content.size();
         e.fileTime = p.fileTime;
-        e.flags = deflated ? PAYLOAD_FLAG_DEFLATED : PAYLOAD_FLAG_STORED;
         e.name = p.name.c_str();
         if (out.size() + e.headerLength + data.size() > limit) {
             *error = "archive larger than 4 GB";

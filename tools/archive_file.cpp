@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include "payload/pack_manifest.h"
 #include "tools/pe/setup_payload.h"
 #include "tools/progress_line.h"
 
@@ -20,6 +21,7 @@ const char* archiveFaultText(int fault) {
     case ARCHIVE_BAD_CRC: return "archive CRC mismatch";
     case ARCHIVE_BAD_ENTRY_READ: return "cannot be read (flags, sizes or inflate)";
     case ARCHIVE_BAD_READ: return "the archive's bytes cannot be read";
+    case ARCHIVE_BAD_SHARED: return "an entry names data that is not an earlier entry's like it";
     default: return "CRC mismatch";
     }
 }
@@ -67,7 +69,7 @@ int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
         file->archiveBytes = file->bytes + at;
     }
     int unopened = openArchive(&file->archive, file->archiveBytes, file->archiveSize);
-    int fault = archiveLayoutFault(file->archiveBytes, file->archiveSize);
+    int fault = (int)file->archive.layoutFault;
     if (fault || unopened) {
         fprintf(stderr, "jov %s: %s: %s\n", command, path, archiveFaultText(fault));
         closeArchiveFile(file);
@@ -83,14 +85,36 @@ void closeArchiveFile(ArchiveFile* file) {
     file->size = 0;
 }
 
+int takePackOption(const char* command, int argc, char** argv, int* i, PackOptions* options) {
+    const char* a = argv[*i];
+    if (strcmp(a, "--format") && strcmp(a, "--compression")) return 0;
+    if (*i + 1 >= argc) return -1;
+    const char* fault = setPackOption(a + 2, argv[*i + 1], options);
+    if (fault) {
+        fprintf(stderr, "jov %s: %s: '%s'\n", command, fault, argv[*i + 1]);
+        return -1;
+    }
+    *i += 1;
+    return 1;
+}
+
+PackOptions overPackOptions(PackOptions manifest, const PackOptions& given) {
+    if (given.formatVersion) manifest.formatVersion = given.formatVersion;
+    if (given.compression >= 0) {
+        manifest.compression = given.compression;
+        manifest.lzma = given.lzma;
+    }
+    return manifest;
+}
+
 int packEntries(const char* command, const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
-                std::string* error) {
+                std::string* error, const PackOptions& options) {
     uint64_t total = 0;
     for (const PackEntry& e : entries) total += e.content.size();
     ProgressLine line;
     startProgress(&line, command, total);
     ProgressSink sink = {reportProgress, &line};
-    int failed = buildArchive(entries, archive, error, &sink);
+    int failed = buildArchive(entries, archive, error, &sink, options);
     endProgress(&line);
     return failed;
 }

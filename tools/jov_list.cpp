@@ -49,6 +49,7 @@ int runList(int argc, char** argv) {
         formatTime(e.fileTime, when);
         const char* kind = e.flags == PAYLOAD_FLAG_STORED     ? "stored"
                            : e.flags == PAYLOAD_FLAG_DEFLATED ? "deflated"
+                           : e.flags == PAYLOAD_FLAG_LZMA     ? "lzma"
                                                               : "flags?";
         char stored[SIZE_TEXT_CAPACITY], unpacked[SIZE_TEXT_CAPACITY];
         snprintf(stored, sizeof stored, "%" PRIu32, e.storedSize);
@@ -57,6 +58,8 @@ int runList(int argc, char** argv) {
             copyTextCut(stored, formatSize(e.storedSize));
             copyTextCut(unpacked, formatSize(e.unpackedSize));
         }
+        // An entry that stores nothing of its own names the entry whose data it has.
+        if (sharesData(e)) snprintf(stored, sizeof stored, "=%" PRIu32, e.sharedWith);
         printf("%4" PRId32 " %5" PRIu32 " %-8s %10s %10s %08" PRIx32 " %-19s %s\n", i, e.stage, kind, stored,
                unpacked, e.contentCrc, when, e.name);
     }

@@ -18,11 +18,14 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"pack", runPack, "pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check]",
+    {"pack", runPack,
+     "pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check] [--format 1|2]\n"
+     "       [--compression deflate|lzma]",
      "build a payload archive from a manifest",
      "  A refusal names MANIFEST:LINE: and writes nothing. The payload is checked first as\n"
      "  jov check does (--script names the product script, generic by default; --no-check\n"
-     "  skips it).\n",
+     "  skips it). --format 2 stores a content that occurs again once, and allows\n"
+     "  --compression lzma; both override the manifest's format and compression lines.\n",
      "jov pack product.manifest -o payload.bin"},
     {"check", runCheck, "check MANIFEST|ARCHIVE|SETUP.exe [--script generic|demo]",
      "check that a product script can install a payload",
@@ -31,8 +34,8 @@ const Command commands[] = {
      "jov check notes.manifest"},
     {"list", runList, "list ARCHIVE|SETUP.exe [--raw]", "show the entries of an archive",
      "  On a terminal: a header row and sizes in KB and MB. --raw, and any output that\n"
-     "  is not a terminal: index, stage, stored|deflated, stored and unpacked bytes,\n"
-     "  CRC, time (UTC) and name, one entry a line.\n",
+     "  is not a terminal: index, stage, stored|deflated|lzma, stored and unpacked bytes\n"
+     "  (=N: the data of entry N, stored once), CRC, time (UTC) and name, one entry a line.\n",
      "jov list setup.exe"},
     {"verify", runVerify, "verify ARCHIVE|SETUP.exe [--ca-file CERTS.pem]", "check an archive as the setup does",
      "  Prints OK or what is wrong (exit 1). For a setup program it checks the payload\n"
@@ -45,12 +48,13 @@ const Command commands[] = {
      "jov extract setup.exe unpacked --stage 10"},
     {"make-setup", runMakeSetup,
      "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]\n"
+     "       [--format 1|2] [--compression deflate|lzma]\n"
      "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]",
      "pack a manifest into a ready setup program",
      "  Puts the payload into a copy of the prebuilt setup program (default: generic_setup.exe\n"
      "  beside jov) as resource OSP 101. Adds JOV_UI.EXE from beside it to stage 2 when the\n"
      "  manifest has none, and checks the payload as jov check does (--no-check skips it).\n"
-     "  --icon replaces the program's icon. --sign signs the result with\n"
+     "  --format and --compression as for pack. --icon replaces the program's icon. --sign signs the result with\n"
      "  osslsigncode (SHA-256; the password is read from its file, never from the command line;\n"
      "  --timestamp names an RFC 3161 service). On any failure no output is left.\n",
      "jov make-setup notes.manifest -o notes-setup.exe --icon notes.ico"},

@@ -1,4 +1,5 @@
 // jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]
+//                [--format 1|2] [--compression deflate|lzma]
 //                [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]
 // Packs and checks the manifest and writes a copy of the prebuilt setup program with the payload
 // as resource OSP 101: no compiler or resource compiler is needed.
@@ -34,10 +35,14 @@ struct Options {
     const char* program = nullptr;
     SignRequest sign = {nullptr, nullptr, nullptr};
     int checked = 1;
+    PackOptions pack = noPackOptions;
 };
 
 int parseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; i++) {
+        int taken = takePackOption("make-setup", argc, argv, &i, &o->pack);
+        if (taken < 0) return 1;
+        if (taken) continue;
         const char* a = argv[i];
         const char** value = !strcmp(a, "-o")                     ? &o->output
                              : !strcmp(a, "--icon")               ? &o->icon
@@ -116,9 +121,11 @@ int runMakeSetup(int argc, char** argv) {
     std::vector<PackEntry> entries;
     std::vector<unsigned char> archive;
     std::vector<int> lines;
-    if (loadManifest(o.manifest, &entries, &error, &lines) || addUninstaller(&entries, folderOf(programPath), &error))
+    PackOptions pack = plainPackOptions;
+    if (loadManifest(o.manifest, &entries, &error, &lines, &pack) ||
+        addUninstaller(&entries, folderOf(programPath), &error))
         return fail(error);
-    if (packEntries("make-setup", entries, &archive, &error)) return fail(error);
+    if (packEntries("make-setup", entries, &archive, &error, overPackOptions(pack, o.pack))) return fail(error);
     // The prebuilt program carries the generic script: refuse what it cannot install.
     if (o.checked && reportManifestCheck(o.manifest, archive, CHECK_SCRIPT_GENERIC, lines)) return 1;
     size_t payloadSize = archive.size();
