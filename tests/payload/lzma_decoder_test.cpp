@@ -87,6 +87,9 @@ TEST(LzmaDecoder, RefusesStreamsThatDoNotMatchTheirSize) {
         uint32_t size;
     };
     Bytes longer = stream, badProperties = stream, badFirst = stream;
+    // Made with a 64 KiB dictionary, it reaches 6000 bytes back: beyond the 4 KiB it names.
+    Bytes farContent = farRepeats(50000), far = referenceCompress(farContent, {3, 0, 2, 1 << 16});
+    far[1] = 0, far[2] = 0x10, far[3] = 0;
     longer.push_back(0);
     badProperties[0] = 225;
     badFirst[LZMA_HEADER_SIZE] = 1;
@@ -99,6 +102,7 @@ TEST(LzmaDecoder, RefusesStreamsThatDoNotMatchTheirSize) {
         {"the coder's first byte not zero", badFirst, size},
         {"more content than the stream holds", stream, size + 1},
         {"less content than the stream holds", stream, size - 1},
+        {"distances beyond the dictionary it names", far, (uint32_t)farContent.size()},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
