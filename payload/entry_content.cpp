@@ -10,6 +10,9 @@ namespace {
 // Deflate cannot expand one byte of input into more than this many bytes of
 // output (258-byte matches coded in two bits each).
 enum { DEFLATE_MAX_RATIO = 1032 };
+// Nor can LZMA more than about 7100 (a rep match of 273 bytes in 14 decisions, each of
+// which costs at least -log2(2017/2048) bits): a bound with room to spare.
+enum { LZMA_MAX_RATIO = 8192 };
 // A stored entry's CRC is taken in steps of this size, so that progress moves.
 const uint32_t STORED_CRC_STEP = 1 << 20;
 
@@ -116,7 +119,8 @@ int sizesPossible(const PayloadEntryHeader& e) {
     // buffer.
     if (e.flags == PAYLOAD_FLAG_STORED) return e.storedSize == e.unpackedSize;
     // Properties, the zero byte and four bytes of code at the least.
-    if (e.flags == PAYLOAD_FLAG_LZMA) return e.storedSize >= LZMA_HEADER_SIZE + 5;
+    if (e.flags == PAYLOAD_FLAG_LZMA)
+        return e.storedSize >= LZMA_HEADER_SIZE + 5 && (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * LZMA_MAX_RATIO;
     return e.flags == PAYLOAD_FLAG_DEFLATED &&
            (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
 }

@@ -219,7 +219,7 @@ int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
     archive->source = ArchiveSource{nullptr, nullptr};
     archive->directoryGood = fault == ARCHIVE_OK;
     archive->layoutFault = (uint32_t)fault;
-    archive->formatVersion = fault == ARCHIVE_BAD_MAGIC ? 0 : readLe16(archive->base + ARCHIVE_AT_VERSION);
+    archive->formatVersion = fault == ARCHIVE_OK ? readLe16(archive->base + ARCHIVE_AT_VERSION) : 0;
     archive->entryCount = 0;
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
     archive->dataOffsets = nullptr;

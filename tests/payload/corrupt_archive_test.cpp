@@ -74,7 +74,7 @@ struct Corruption {
 const Corruption corruptions[] = {
     {"untouched", [](Bytes&) {}, 0, ARCHIVE_OK, -1},
     {"magic", [](Bytes& b) { b[9] = '?'; }, 1, ARCHIVE_BAD_MAGIC, -1},
-    {"version 2", [](Bytes& b) { writeLe16(b.data() + ARCHIVE_AT_VERSION, 2); }, 1, ARCHIVE_BAD_VERSION, -1},
+    {"version 3", [](Bytes& b) { writeLe16(b.data() + ARCHIVE_AT_VERSION, 3); }, 1, ARCHIVE_BAD_VERSION, -1},
     {"version 0 is still understood", [](Bytes& b) { writeLe16(b.data() + ARCHIVE_AT_VERSION, 0); }, 0,
      ARCHIVE_OK, -1},
     {"cut inside the header", [](Bytes& b) { b.resize(30); }, 0, ARCHIVE_BAD_BOUNDS, -1},
