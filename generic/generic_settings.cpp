@@ -6,6 +6,7 @@
 #include <string.h>
 #include "common/bitmap_file.h"
 #include "common/fixed_text.h"
+#include "generic/product_texts.h"
 #include "payload/link_command.h"
 #include "payload/name_rules.h"
 #include "payload/payload_format.h"
@@ -155,7 +156,7 @@ void readVerbs(Reader& r, const char* typeName, GenericFileType* t) {
         int32_t entry = nthEntry(r.archive, GENERIC_PROPERTY_STAGE, i);
         const char* name = nullptr;
         if (entryInfo(r.archive, entry, &name, nullptr, nullptr, nullptr) || !name ||
-            strncmp(name, prefix, prefixLength) != 0)
+            compareIgnoringCaseN(name, prefix, prefixLength) != 0)
             continue;
         const char* verb = name + prefixLength;
         if (t->verbCount == GENERIC_MAX_VERBS) {
@@ -213,9 +214,52 @@ void readFileType(Reader& r, int number, GenericSettings* s) {
     if (r.faults == before) s->typeCount++;
 }
 
+// The folders start-up makes of the defaults must fit a path: the drive letter that a
+// leading ":" stands for and a trailing backslash are added to the installation folder.
+void readFolderLengths(Reader& r, const GenericSettings* s) {
+    const char* location = s->defaultLocation;
+    size_t n = strlen(location);
+    size_t made = n + (location[0] == ':') + (n == 0 || location[n - 1] != '\\');
+    if (made >= SETTING_TEXT_CAPACITY)
+        fault(r, findEntry(r.archive, GENERIC_PROPERTY_STAGE, "?DefLocation"),
+              "?DefLocation: the installation folder it makes is longer than %d characters", SETTING_TEXT_CAPACITY - 1);
+    if (strlen(s->defaultGroup) + 1 >= SETTING_TEXT_CAPACITY - GENERIC_PROGRAMS_FOLDER_ROOM)
+        fault(r, findEntry(r.archive, GENERIC_PROPERTY_STAGE, "?DefGroup"),
+              "?DefGroup is longer than %d characters: below the programs folder it would pass %d",
+              SETTING_TEXT_CAPACITY - GENERIC_PROGRAMS_FOLDER_ROOM - 2, SETTING_TEXT_CAPACITY - 1);
+}
+
+// The version parts are decimal numbers; a missing one counts as 0 (composeVersionText).
+void readVersion(Reader& r) {
+    const char* const names[] = {"?Major", "?Minor", "?Build"};
+    for (int i = 0; i < 3; i++) {
+        int32_t at;
+        const char* text = property(r, names[i], &at);
+        if (at < 0) continue;
+        if (!text || !isDecimal(text, 0) || strlen(text) > 10 || strtoull(text, nullptr, 10) > 0xFFFFFFFFull)
+            fault(r, at, "%s: '%s' is not a number from 0 to 4294967295", names[i], text ? text : "");
+    }
+}
+
+void readRunAtEnd(Reader& r, GenericSettings* s) {
+    static const struct {
+        const char* name;
+        int box;
+    } choices[] = {{"checked", LAUNCH_BOX_CHECKED}, {"unchecked", LAUNCH_BOX_UNCHECKED}, {"none", LAUNCH_BOX_NONE}};
+    char value[SETTING_TEXT_CAPACITY];
+    takeText(r, "?RunAtEnd", value, choices[0].name, 0);
+    for (const auto& c : choices)
+        if (compareIgnoringCase(value, c.name) == 0) {
+            s->launchBox = c.box;
+            return;
+        }
+    fault(r, findEntry(r.archive, GENERIC_PROPERTY_STAGE, "?RunAtEnd"), "?RunAtEnd: write checked, unchecked or none");
+}
+
 const char* const productProperties[] = {
     "?Company", "?Desc", "?Major", "?Minor", "?Build", "?Date", "?DefLocation", "?DefGroup",
     "?MainEXE", "?WebSite", "?Licence", "?SignatureAlbum", "?EffectsAlbum", "?MainArgs", "?Windows",
+    "?RunAtEnd",
 };
 
 }  // namespace
@@ -301,10 +345,13 @@ int readGenericSettings(const PayloadArchive& archive, GenericSettings* s, const
         fault(r, -1, "?DefLocation is missing and ?Desc is too long to make it");
     takeText(r, "?DefLocation", s->defaultLocation, location, 0);
     takeText(r, "?DefGroup", s->defaultGroup, name, 0);
+    readFolderLengths(r, s);
+    readVersion(r);
     readLicence(r, s);
     readAlbum(r, "?SignatureAlbum", s->signatureAlbum);
     readAlbum(r, "?EffectsAlbum", s->effectsAlbum);
     takeText(r, "?MainArgs", s->mainArguments, nullptr, 0);
+    readRunAtEnd(r, s);
 
     s->supportedOsMask = 0xFF00;  // 2000, XP, Vista and 7
     s->excludedOsMask = 0x300;
@@ -327,10 +374,10 @@ int readGenericSettings(const PayloadArchive& archive, GenericSettings* s, const
 
 int isGenericProperty(const char* name) {
     for (const char* known : productProperties)
-        if (strcmp(name, known) == 0) return 1;
-    if (strncmp(name, "?Bitmap", 7) == 0 && name[7] >= '0' && name[7] <= '8' && !name[8]) return 1;
-    if (strncmp(name, "?Type", 5) != 0 || name[5] < '1' || name[5] > '0' + GENERIC_MAX_TYPES) return 0;
+        if (compareIgnoringCase(name, known) == 0) return 1;
+    if (compareIgnoringCaseN(name, "?Bitmap", 7) == 0 && name[7] >= '0' && name[7] <= '8' && !name[8]) return 1;
+    if (compareIgnoringCaseN(name, "?Type", 5) != 0 || name[5] < '1' || name[5] > '0' + GENERIC_MAX_TYPES) return 0;
     const char* field = name + 6;
-    return !*field || !strcmp(field, ".Class") || !strcmp(field, ".Description") ||
-           !strcmp(field, ".Icon") || (!strncmp(field, ".Verb.", 6) && field[6]);
+    return !*field || !compareIgnoringCase(field, ".Class") || !compareIgnoringCase(field, ".Description") ||
+           !compareIgnoringCase(field, ".Icon") || (!compareIgnoringCaseN(field, ".Verb.", 6) && field[6]);
 }

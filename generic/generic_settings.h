@@ -5,11 +5,13 @@
 //
 // Stage 0 properties read here:
 //   ?Company ?Desc ?MainEXE  needed; ?DefLocation (":\Program Files\<Desc>" when absent),
-//   ?DefGroup (<Desc>), ?WebSite, ?Date, ?Major, ?Minor, ?Build as the texts of the pages
+//   ?DefGroup (<Desc>), ?WebSite, ?Date, ?Major, ?Minor, ?Build (decimal, 0 when absent)
+//                     as the texts of the pages
 //   ?Licence          licence entry in stage 1; no licence page when absent
 //   ?Bitmap0..8       "ENTRY[,MARGINX,MARGINY[,FLAGS]]": a stage 1 BMP in that slot
 //   ?SignatureAlbum   stage 1 album played at start; ?EffectsAlbum: the page cues
 //   ?MainArgs         arguments of the main program started from Finish
+//   ?RunAtEnd         the finish page's box: checked (when absent), unchecked or none
 //   ?Windows          accepted versions: 95 98 Me 9x NT3 NT4 2000 XP Vista 7 NT
 //   ?Type1..8         a file type's extension, with ?TypeN.Class, ?TypeN.Description,
 //                     ?TypeN.Icon ("FILE[,INDEX]") and ?TypeN.Verb.VERB = PROGRAM ARGS
@@ -19,6 +21,10 @@
 
 enum {
     SETTING_TEXT_CAPACITY = 256,
+    // The Start-menu group lies below the programs folder, whose length the machine
+    // decides ("C:\Documents and Settings\All Users\Start Menu\Programs" is 55): a
+    // group is refused when it leaves less room than this for it.
+    GENERIC_PROGRAMS_FOLDER_ROOM = 96,
     GENERIC_BACKGROUND_SLOTS = 9,
     GENERIC_MAX_TYPES = 8,
     GENERIC_MAX_VERBS = 8,
@@ -57,6 +63,7 @@ struct GenericSettings {
     char signatureAlbum[SETTING_TEXT_CAPACITY];  // empty: silent
     char effectsAlbum[SETTING_TEXT_CAPACITY];
     char mainArguments[SETTING_TEXT_CAPACITY];
+    int launchBox;  // LaunchBox, from ?RunAtEnd
     uint32_t supportedOsMask, excludedOsMask;
     GenericBackground backgrounds[GENERIC_BACKGROUND_SLOTS];
     GenericFileType types[GENERIC_MAX_TYPES];

@@ -31,6 +31,7 @@ struct Stages {
 
 struct Check {
     const PayloadArchive& archive;
+    unsigned flags;
     std::vector<Entry> entries;
     std::vector<CheckFinding> findings;
     Stages stages;
@@ -196,11 +197,13 @@ void checkEntries(Check& c) {
             if (target.empty()) c.error(e.index, "link " + name + ": no target");
             else if (!installsTarget(c, target)) c.error(e.index, "link " + name + ": no stage installs " + quoted(target));
         }
-        if (s.isCopy(e.stage) && e.name[0] == '?' && e.name != "?Mode")
+        if (s.isCopy(e.stage) && e.name[0] == '?' && compareIgnoringCase(e.name.c_str(), "?Mode"))
             c.warning(e.index, name + ": the setup reads no property but ?Mode in a copy stage");
     }
     const Entry* uninstaller = find(c, CONTROL_STAGE, uninstallerName);
-    if (!uninstaller || uninstaller->size == 0)
+    if (!uninstaller && (c.flags & CHECK_UNINSTALLER_ADDED))
+        c.warning(-1, "no JOV_UI.EXE in stage 2: jov make-setup adds the project's own");
+    else if (!uninstaller || uninstaller->size == 0)
         c.error(uninstaller ? uninstaller->index : -1,
                 "no JOV_UI.EXE in stage 2: the Uninstall entry would name a program that is not there"
                 " (jov make-setup adds the project's own)");
@@ -249,7 +252,7 @@ void checkGeneric(Check& c) {
     for (const Entry& e : c.entries) {
         if (e.stage == 0 && e.name[0] == '?' && !isGenericProperty(e.name.c_str()))
             c.warning(e.index, e.name + ": the generic script does not read this property");
-        if (e.stage == 0 && e.name[0] == '?' && e.name.compare(0, 7, "?Bitmap") == 0) {
+        if (e.stage == 0 && e.name[0] == '?' && compareIgnoringCaseN(e.name.c_str(), "?Bitmap", 7) == 0) {
             const char* value = e.text.c_str();
             used.insert(lowered(std::string(value, strcspn(value, ","))));
         }
@@ -298,8 +301,8 @@ int checkScriptByName(const char* name) {
     return -1;
 }
 
-std::vector<CheckFinding> checkPayload(const PayloadArchive& archive, int script) {
-    Check c{archive, {}, {}, {}, {}, {}};
+std::vector<CheckFinding> checkPayload(const PayloadArchive& archive, int script, unsigned flags) {
+    Check c{archive, flags, {}, {}, {}, {}, {}};
     readEntries(c);
     checkStages(c);
     collectInstalled(c);

@@ -17,5 +17,9 @@ struct CheckFinding {
 // The script named "generic" or "demo", or -1.
 int checkScriptByName(const char* name);
 
+// CHECK_UNINSTALLER_ADDED: the payload is a manifest's that `jov make-setup` completes
+// with the project's own JOV_UI.EXE, so a missing one is a note, not a fault.
+enum { CHECK_UNINSTALLER_ADDED = 1 };
+
 // Every finding in entry order, then those that no entry carries.
-std::vector<CheckFinding> checkPayload(const PayloadArchive& archive, int script);
+std::vector<CheckFinding> checkPayload(const PayloadArchive& archive, int script, unsigned flags = 0);

@@ -11,10 +11,10 @@ enum { RESOURCE_STAGE = 1 };
 enum { CONTROL_STAGE = 2, SUPPORTED_SYSTEMS = 0xFF00, EXCLUDED_SYSTEMS = 0x300 };
 
 static const WizardChoices choices = {"EULA-JovAV-20071227.txt", "JL_sig-b.jov", "JovSetupDJFX.jov", "/tour",
-                                      nullptr};
+                                      nullptr, LAUNCH_BOX_CHECKED};
 
 static int32_t payloadOpened() {
-    int failed = setProductTexts(productProperty("?DefLocation"), productProperty("?DefGroup"));
+    int failed = setProductTexts(productProperty("?DefLocation"), productProperty("?DefGroup")) != nullptr;
     failed |= setOsMasks(SUPPORTED_SYSTEMS, EXCLUDED_SYSTEMS);
     failed |= setRequireAdmin(1);
     failed |= setControlStage(CONTROL_STAGE);

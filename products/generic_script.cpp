@@ -22,7 +22,8 @@ static char startupFault[GENERIC_FAULT_CAPACITY];
 
 static WizardChoices choices() {
     return {settings.licence[0] ? settings.licence : nullptr, settings.signatureAlbum, settings.effectsAlbum,
-            settings.mainArguments, "Installation successful. Click the \"Next\" button to continue."};
+            settings.mainArguments, "Installation successful. Click the \"Next\" button to continue.",
+            settings.launchBox};
 }
 
 static void keepFirstFault(void*, int32_t, const char* text) {
@@ -39,8 +40,9 @@ static int32_t payloadOpened() {
     SettingsFaultSink sink{keepFirstFault, nullptr};
     // The product texts come first, so that the box names the product whatever fails.
     int faults = readGenericSettings(payload, &settings, &sink);
-    if (setProductTexts(settings.defaultLocation, settings.defaultGroup) && !faults) {
-        copyTextCut(startupFault, "?DefLocation or ?DefGroup: the folder it makes is longer than 255 characters");
+    const char* refused = setProductTexts(settings.defaultLocation, settings.defaultGroup);
+    if (refused && !faults) {
+        copyTextCut(startupFault, refused);
         faults = 1;
     }
     if (faults) return failStartup();

@@ -5,27 +5,44 @@
 #include "app/setup_state.h"
 #include "app/sound_cues.h"
 #include "common/fixed_text.h"
+#include "generic/product_texts.h"
 #include "app/setup_error.h"
 #include <stdio.h>
 #include <string.h>
 
-enum { PROPERTY_STAGE = 0, RESOURCE_STAGE = 1, DATE_SHOWN = 11, PAGE_TEXT_CONTROL = 2005, PAYLOAD_RESOURCE = 101 };
+enum { PROPERTY_STAGE = 0, RESOURCE_STAGE = 1, PAGE_TEXT_CONTROL = 2005, PAYLOAD_RESOURCE = 101 };
 
 const char* productProperty(const char* name) { return propertyText(payload, PROPERTY_STAGE, name); }
 
-static const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* setProductTexts(const char* defaultLocation, const char* defaultGroup) {
+    static char fault[SCRATCH_CAPACITY];
+    const struct {
+        const char* name;
+        int (*set)(const char*);
+        int optional;
+    } texts[] = {{"?Company", setCompanyName, 0}, {"?WebSite", setWebSite, 1}, {"?Desc", setProductName, 0},
+                 {"?MainEXE", setMainExe, 0}};
+    for (const auto& t : texts) {
+        const char* text = productProperty(t.name);
+        if (!text && t.optional) text = "";
+        if (t.set(text)) {
+            snprintf(fault, sizeof fault, text ? "%s is longer than 255 characters" : "%s is missing", t.name);
+            return fault;
+        }
+    }
+    if (setDefaultLocation(defaultLocation))
+        return "?DefLocation: the installation folder it makes is longer than 255 characters";
+    if (setDefaultGroup(defaultGroup)) return "?DefGroup: the Start-menu folder it makes is longer than 255 characters";
+    char version[TEXT_CAPACITY];
+    if (composeVersionText(version, sizeof version, productProperty("?Major"), productProperty("?Minor"),
+                           productProperty("?Build")) ||
+        setVersionText(version))
+        return "?Major, ?Minor and ?Build make a version longer than 255 characters";
+    return nullptr;
+}
 
-int setProductTexts(const char* defaultLocation, const char* defaultGroup) {
-    int failed = setCompanyName(productProperty("?Company"));
-    failed |= setWebSite(productProperty("?WebSite"));
-    failed |= setProductName(productProperty("?Desc"));
-    failed |= setDefaultLocation(defaultLocation);
-    failed |= setDefaultGroup(defaultGroup);
-    failed |= setMainExe(productProperty("?MainEXE"));
-    // A missing version number shows as an empty part rather than stopping the setup.
-    snprintf(setup.pageText, sizeof setup.pageText, "%s.%s.%s", orEmpty(productProperty("?Major")),
-             orEmpty(productProperty("?Minor")), orEmpty(productProperty("?Build")));
-    return failed | setVersionText(setup.pageText);
+static bool hasVersion() {
+    return productProperty("?Major") || productProperty("?Minor") || productProperty("?Build");
 }
 
 namespace {
@@ -44,13 +61,9 @@ struct Wizard {
     }
 
     int32_t welcome() const {
-        copyTextCut(setup.secondaryText, productProperty("?Date"));  // empty when missing
-        if (strlen(setup.secondaryText) > DATE_SHOWN) setup.secondaryText[DATE_SHOWN] = '\0';
-        snprintf(setup.pageText, sizeof setup.pageText,
-                 "This setup program will install %s version %s, built %s, on to your computer."
-                 "\r\n\r\nClose any other programs you are currently running then click the "
-                 "\"Next\" button to proceed.\r\n\r\n%s",
-                 setup.productName, setup.versionText, setup.secondaryText, setup.webSite);
+        if (composeWelcomeText(setup.pageText, sizeof setup.pageText, setup.productName,
+                               hasVersion() ? setup.versionText : nullptr, productProperty("?Date"), setup.webSite))
+            setup.pageText[0] = '\0';
         return shown(openWelcomePage(direction, nullptr, setup.pageText));
     }
 
@@ -90,12 +103,14 @@ struct Wizard {
     }
 
     int32_t finish() const {
+        bool box = choices.launchBox != LAUNCH_BOX_NONE;
         snprintf(setup.pageText, sizeof setup.pageText,
-                 "%s has been successfully set up on your computer. Click \"Finish\" to start the "
-                 "program now.",
+                 box ? "%s has been successfully set up on your computer. Click \"Finish\" to start the program now."
+                     : "%s has been successfully set up on your computer. Click \"Finish\" to close the setup.",
                  setup.productName);
         snprintf(setup.secondaryText, sizeof setup.secondaryText, "Start %s", setup.productName);
-        return shown(openFinishPage(SLIDE_FROM_RIGHT, nullptr, setup.pageText, setup.secondaryText, 1));
+        return shown(openFinishPage(SLIDE_FROM_RIGHT, nullptr, setup.pageText, box ? setup.secondaryText : nullptr,
+                                    choices.launchBox == LAUNCH_BOX_CHECKED));
     }
 
     int32_t show(uint32_t page, uint32_t action) const {

@@ -30,7 +30,9 @@ static int checkManifest(const char* path, int script) {
         fprintf(stderr, "jov check: %s\n", error.c_str());
         return 1;
     }
-    return reportManifestCheck(path, bytes, script, lines);
+    // A manifest of the generic script is made into a setup by make-setup, which adds
+    // the uninstaller the manifest leaves out.
+    return reportManifestCheck(path, bytes, script, lines, script == CHECK_SCRIPT_GENERIC ? CHECK_UNINSTALLER_ADDED : 0);
 }
 
 static int checkArchiveFile(const char* path, int script) {

@@ -1,9 +1,12 @@
 // jov verify ARCHIVE|SETUP.exe [--ca-file CERTS.pem]: the setup's own integrity check,
-// naming what fails; for a signed setup program also its signature.
+// naming what fails; for a setup program also what would stop the generic script's
+// start-up, and its signature.
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
+#include <memory>
 #include <string>
+#include "generic/generic_settings.h"
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
 #include "tools/pe/pe_image.h"
@@ -11,6 +14,17 @@
 #include "tools/setup_signature.h"
 
 namespace {
+
+void reportStartupFault(void* path, int32_t, const char* text) {
+    fprintf(stderr, "jov verify: %s: the setup stops at start-up: %s\n", static_cast<const char*>(path), text);
+}
+
+// The generic script's start-up over the payload, as the setup runs it: 0 when it passes.
+int checkStartup(const char* path, const PayloadArchive& archive) {
+    std::unique_ptr<GenericSettings> settings(new GenericSettings);
+    SettingsFaultSink sink{reportStartupFault, const_cast<char*>(path)};
+    return readGenericSettings(archive, settings.get(), &sink) != 0;
+}
 
 int reportFault(const char* path, const PayloadArchive& archive, const ArchiveCheck& check) {
     const char* what = archiveFaultText(check.fault);
@@ -64,6 +78,7 @@ int runVerify(int argc, char** argv) {
     int passed = checkArchive(archive, &sink, &check);
     endProgress(&line);
     int status = passed ? 0 : reportFault(path, archive, check);
+    if (passed && file.isProgram && checkStartup(path, archive)) status = 1, passed = 0;
     if (passed) printf("%s: OK (%" PRId32 " entries)\n", path, countEntries(archive, -1));
     if (file.isProgram && reportSignature(path, file, caFile)) status = 1;
     closeArchiveFile(&file);

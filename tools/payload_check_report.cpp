@@ -3,9 +3,9 @@
 #include "generic/payload_check.h"
 
 int reportPayloadCheck(const char* label, const PayloadArchive& archive, int script,
-                       const std::vector<int>* lines) {
+                       const std::vector<int>* lines, unsigned flags) {
     int refused = 0;
-    for (const CheckFinding& f : checkPayload(archive, script)) {
+    for (const CheckFinding& f : checkPayload(archive, script, flags)) {
         refused |= !f.warning;
         const char* kind = f.warning ? "warning: " : "";
         if (lines && f.entry >= 0 && (size_t)f.entry < lines->size())
@@ -17,10 +17,10 @@ int reportPayloadCheck(const char* label, const PayloadArchive& archive, int scr
 }
 
 int reportManifestCheck(const char* manifest, const std::vector<unsigned char>& archive, int script,
-                        const std::vector<int>& lines) {
+                        const std::vector<int>& lines, unsigned flags) {
     PayloadArchive opened;
     openArchive(&opened, archive.data(), (uint32_t)archive.size());
-    int refused = reportPayloadCheck(manifest, opened, script, &lines);
+    int refused = reportPayloadCheck(manifest, opened, script, &lines, flags);
     closeArchive(&opened);
     return refused;
 }

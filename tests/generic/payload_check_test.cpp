@@ -110,9 +110,15 @@ TEST_F(JovCheck, RefusesWhatTheScriptCannotInstall) {
          "m.txt:19: ?MakeLinks: stage 10 is not a stage of its own"},
         {"stage no property names", "", "", "file 12 Lost.txt = licence.txt\n",
          "m.txt:27: stage 12: not named by ?CopyFirst to ?CopyLast, ?MakeFolders or ?MakeLinks, so 'Lost.txt' is never installed"},
-        {"no uninstaller", "file 2 JOV_UI.EXE = program.bin\n", "", "",
-         "m.txt: no JOV_UI.EXE in stage 2: the Uninstall entry would name a program that is not there"
-         " (jov make-setup adds the project's own)"},
+        {"version not a number", "", "", "property 0 ?Minor = 2a\n",
+         "m.txt:27: ?Minor: '2a' is not a number from 0 to 4294967295"},
+        {"version out of range", "", "", "property 0 ?Build = 4294967296\n",
+         "m.txt:27: ?Build: '4294967296' is not a number from 0 to 4294967295"},
+        {"installation folder too long", "", "", "property 0 ?DefLocation = :" + std::string(253, 'f') + "\n",
+         "m.txt:27: ?DefLocation: the installation folder it makes is longer than 255 characters"},
+        {"group too long", "", "", "property 0 ?DefGroup = " + std::string(159, 'g') + "\n",
+         "m.txt:27: ?DefGroup is longer than 158 characters: below the programs folder it would pass 255"},
+        {"finish box unknown", "", "", "property 0 ?RunAtEnd = maybe\n", "m.txt:27: ?RunAtEnd: write checked, unchecked or none"},
         {"licence missing", "?Licence = licence.txt", "?Licence = eula.txt", "",
          "m.txt:5: ?Licence: no entry 'eula.txt' in stage 1"},
         {"bitmap missing", "?Bitmap4 = logo.bmp", "?Bitmap4 = gone.bmp", "", "m.txt:6: ?Bitmap4: no entry 'gone.bmp' in stage 1"},
@@ -167,12 +173,37 @@ TEST_F(JovCheck, SoftFindingsWarnAndPass) {
          "m.txt:6: warning: ?Bitmap9: the generic script does not read this property"},
         {"stage 1 entry nobody names", "", "", "file 1 spare.txt = licence.txt\n",
          "m.txt:27: warning: 'spare.txt' in stage 1: no property names it, so the setup never uses it"},
+        {"no uninstaller: make-setup adds it", "file 2 JOV_UI.EXE = program.bin\n", "", "",
+         "m.txt: warning: no JOV_UI.EXE in stage 2: jov make-setup adds the project's own"},
     };
     for (const Case& c : cases) {
         JovRun run = check(manifest(c.from, c.to, c.extra));
         EXPECT_EQ(0, run.status) << c.finding << "\n" << run.output;
         EXPECT_NE(std::string::npos, run.output.find(c.message + "\n")) << c.finding << "\n" << run.output;
     }
+}
+
+// What the setup fills in itself may be left out, one property at a time, and a name
+// is read in any case, as the setup's lookup reads it.
+TEST_F(JovCheck, OptionalPropertiesMayBeLeftOutAndNamesIgnoreCase) {
+    const std::string optional[] = {
+        "property 0 ?Major = 1\n",     "property 0 ?Minor = 2\n",
+        "property 0 ?Build = 40\n",    "property 0 ?Date = 03 Mar 2011 09:15:00\n",
+        "property 0 ?WebSite = www.acme-tools.example\n", "property 0 ?DefLocation = :\\Program Files\\Acme\n",
+        "property 0 ?DefGroup = Acme\n", "property 0 ?MainArgs = /tour\n",
+        "property 0 ?RunAtEnd = none\n", "property 0 ?Windows = XP Vista 7\n",
+    };
+    std::string all;
+    for (const std::string& line : optional) all += line;
+    for (const std::string& left : optional) {
+        std::string extra = all;
+        extra.erase(extra.find(left), left.size());
+        JovRun run = check(manifest("property 0 ?Windows = XP Vista 7\n", "", extra));
+        EXPECT_EQ(0, run.status) << left << run.output;
+        EXPECT_EQ("m.txt: the generic script can install it\n", run.output) << left;
+    }
+    JovRun mixed = check(manifest("?MainEXE = Notes.exe", "?MainExe = Notes.exe", "property 0 ?RUNATEND = Unchecked\n"));
+    EXPECT_EQ("m.txt: the generic script can install it\n", mixed.output);
 }
 
 TEST_F(JovCheck, TheDemoScriptNeedsItsOwnResources) {
@@ -195,6 +226,14 @@ TEST_F(JovCheck, PackChecksFirstAndWritesNothingWhenRefused) {
     JovRun run = check(dir + "/a.bin");
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.output.find("a.bin: ?MakeLinks: 'none' is not a stage number\n")) << run.output;
+
+    // Only make-setup adds the uninstaller: a packed archive without one is refused.
+    std::string bare = manifest("file 2 JOV_UI.EXE = program.bin\n", "");
+    JovRun packBare = jov("pack " + bare + " -o " + dir + "/b.bin");
+    EXPECT_EQ(1, packBare.status);
+    EXPECT_NE(std::string::npos, packBare.output.find("no JOV_UI.EXE in stage 2: the Uninstall entry")) << packBare.output;
+    ASSERT_EQ(0, jov("pack " + bare + " --no-check -o " + dir + "/b.bin").status);
+    EXPECT_EQ(1, check(dir + "/b.bin").status);
 }
 
 TEST_F(JovCheck, UsageErrorsAnswerTwo) {

@@ -148,7 +148,9 @@ TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
 TEST_F(JovCommandLine, VerifyReportsTheSignatureOfASetupProgram) {
     std::vector<unsigned char> archive;
     std::string error;
-    ASSERT_EQ(0, buildArchive({textEntry(0, "?Desc", "Acme Notes"), textEntry(20, "Notes", "")}, &archive, &error));
+    ASSERT_EQ(0, buildArchive({textEntry(0, "?Company", "Acme"), textEntry(0, "?Desc", "Acme Notes"),
+                               textEntry(0, "?MainEXE", "Notes"), textEntry(20, "Notes", "")},
+                              &archive, &error));
     SmallPe pe = makeSmallPe(0);
     PeImage image;
     std::vector<PeResource> resources;
@@ -166,7 +168,7 @@ TEST_F(JovCommandLine, VerifyReportsTheSignatureOfASetupProgram) {
 
     JovStreams plain = jov("verify plain.exe");
     EXPECT_EQ(0, plain.status) << plain.err;
-    EXPECT_EQ("plain.exe: OK (2 entries)\nplain.exe: not signed\n", plain.out);
+    EXPECT_EQ("plain.exe: OK (4 entries)\nplain.exe: not signed\n", plain.out);
     JovStreams bad = jov("verify signed.exe");
     EXPECT_EQ(1, bad.status);
     EXPECT_EQ(0u, bad.err.find("jov verify: signed.exe: the signature does not verify: ")) << bad.err;
