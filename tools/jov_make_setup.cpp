@@ -95,6 +95,30 @@ int addUninstaller(std::vector<PackEntry>* entries, const std::string& programFo
     return 0;
 }
 
+// The uninstaller lands in the Windows folder: a signed setup carries it signed too,
+// signed before it is packed. Its file time stays that of its source.
+int signUninstaller(std::vector<PackEntry>* entries, const std::string& output, const SignRequest& request,
+                    std::string* error) {
+    for (PackEntry& e : *entries) {
+        if (e.stage != CONTROL_STAGE || compareIgnoringCase(e.name.c_str(), uninstallerName)) continue;
+        std::string unsignedCopy = output + ".uninstaller.partial", signedCopy = output + ".uninstaller.signed.partial";
+        if (writeFileBytes(unsignedCopy, e.content.data(), e.content.size(), error)) return 1;
+        int failed = signProgram(unsignedCopy.c_str(), signedCopy.c_str(), request, error);
+        remove(unsignedCopy.c_str());
+        if (failed) {
+            *error = std::string(uninstallerName) + ": " + *error;
+            return 1;
+        }
+        uint64_t fileTime = e.fileTime;
+        failed = readPackSource(signedCopy, &e);
+        if (failed) *error = signedCopy + ": cannot read the signed uninstaller: " + strerror(errno);
+        remove(signedCopy.c_str());
+        e.fileTime = fileTime;
+        return failed;
+    }
+    return 0;
+}
+
 int fail(const std::string& message) {
     fprintf(stderr, "jov make-setup: %s\n", message.c_str());
     return 1;
@@ -125,6 +149,7 @@ int runMakeSetup(int argc, char** argv) {
     if (loadManifest(o.manifest, &entries, &error, &lines, &pack) ||
         addUninstaller(&entries, folderOf(programPath), &error))
         return fail(error);
+    if (o.sign.keyFile && signUninstaller(&entries, o.output, o.sign, &error)) return fail(error);
     if (packEntries("make-setup", entries, &archive, &error, overPackOptions(pack, o.pack))) return fail(error);
     // The prebuilt program carries the generic script: refuse what it cannot install.
     if (o.checked && reportManifestCheck(o.manifest, archive, CHECK_SCRIPT_GENERIC, lines)) return 1;

@@ -1,5 +1,5 @@
-# jov make-setup --sign with a certificate made here: the signed setup verifies, still
-# installs, and fails verification after one changed byte; a signing that fails leaves
+# jov make-setup --sign with a certificate made here: the signed setup and the uninstaller
+# it carries verify, the setup still installs, and fails verification after one changed byte; a signing that fails leaves
 # no output and never shows the password.
 #   signed_setup.sh DRIVER JOV PROBE MANIFEST
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
@@ -19,6 +19,9 @@ check "grep -q ', signed\$' made.out"
 check "osslsigncode verify -in signed.exe -CAfile cert.pem >/dev/null 2>&1"
 check "'$jov' verify signed.exe --ca-file cert.pem >verify.out 2>&1"
 check "grep -qx 'signed.exe: signature verified' verify.out"
+# The uninstaller it carries, which lands in the Windows folder, is signed as well.
+check "'$jov' extract signed.exe carried --stage 2 --quiet"
+check "osslsigncode verify -in carried/JOV_UI.EXE -CAfile cert.pem >/dev/null 2>&1"
 # Without the test root the chain is not trusted, and jov says so.
 check "! '$jov' verify signed.exe >untrusted.out 2>&1"
 check "grep -q 'signature does not verify' untrusted.out"
