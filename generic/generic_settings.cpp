@@ -114,8 +114,15 @@ void readBackground(Reader& r, int slot, GenericBackground* b) {
         return;
     }
     if (count >= 3) {
-        b->marginX = atoi(fields[1]);
-        b->marginY = atoi(fields[2]);
+        // A margin is the bitmap's distance from the window's edge, in pixels.
+        long x = strlen(fields[1]) > 5 ? -1 : strtol(fields[1], nullptr, 10);
+        long y = strlen(fields[2]) > 5 ? -1 : strtol(fields[2], nullptr, 10);
+        if (x < 0 || y < 0 || x > GENERIC_MARGIN_LIMIT || y > GENERIC_MARGIN_LIMIT) {
+            fault(r, at, "%s: margins are 0 to %d pixels", name, GENERIC_MARGIN_LIMIT);
+            return;
+        }
+        b->marginX = (int32_t)x;
+        b->marginY = (int32_t)y;
     }
     if (count == 4) {
         b->flags = (uint32_t)strtoul(fields[3], nullptr, 10);
@@ -259,7 +266,7 @@ void readRunAtEnd(Reader& r, GenericSettings* s) {
 const char* const productProperties[] = {
     "?Company", "?Desc", "?Major", "?Minor", "?Build", "?Date", "?DefLocation", "?DefGroup",
     "?MainEXE", "?WebSite", "?Licence", "?SignatureAlbum", "?EffectsAlbum", "?MainArgs", "?Windows",
-    "?RunAtEnd",
+    "?RunAtEnd", "?CodePage",
 };
 
 }  // namespace

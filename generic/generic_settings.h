@@ -32,6 +32,7 @@ enum {
     GENERIC_RESOURCE_STAGE = 1,
     GENERIC_CONTROL_STAGE = 2,
     GENERIC_FAULT_CAPACITY = 300,
+    GENERIC_MARGIN_LIMIT = 4096,
 };
 
 struct GenericBackground {

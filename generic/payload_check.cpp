@@ -199,6 +199,9 @@ void checkEntries(Check& c) {
         }
         if (s.isCopy(e.stage) && e.name[0] == '?' && compareIgnoringCase(e.name.c_str(), "?Mode"))
             c.warning(e.index, name + ": the setup reads no property but ?Mode in a copy stage");
+        else if (s.isCopy(e.stage) && e.name[0] == '?' && e.text != "n" && e.text != "e" && e.text != "f")
+            c.error(e.index, "?Mode: " + quoted(e.text) +
+                                 " is not n (ask before replacing a newer file), e (keep existing files) or f (always overwrite)");
     }
     const Entry* uninstaller = find(c, CONTROL_STAGE, uninstallerName);
     if (!uninstaller && (c.flags & CHECK_UNINSTALLER_ADDED))

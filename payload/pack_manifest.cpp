@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include "payload/lzma_encoder.h"
-#include "payload/name_rules.h"
 #include "payload/file_time.h"
+#include "payload/manifest_text.h"
+#include "payload/manifest_tree.h"
+#include "payload/name_rules.h"
 
 namespace {
 
@@ -51,6 +54,22 @@ const char* valueFault(const std::string& kind, const std::string& name, const s
     return lowered == "?mainexe" ? entryNameFault(value.c_str()) : nullptr;
 }
 
+// A source path as the manifest gives it, with either slash, from the manifest's folder.
+std::string sourcePath(const std::string& folder, std::string value) {
+    std::replace(value.begin(), value.end(), '\\', '/');
+    return value[0] == '/' ? value : folder + value;
+}
+
+// A file entry of that source; answers what is wrong, or an empty text.
+std::string fileEntry(uint32_t stage, const std::string& name, const std::string& folder, const std::string& value,
+                      int mayDeflate, PackEntry* entry) {
+    entry->stage = stage;
+    entry->name = name;
+    entry->mayDeflate = mayDeflate;
+    if (readPackSource(sourcePath(folder, value), entry)) return "cannot read source '" + value + "': " + strerror(errno);
+    return std::string();
+}
+
 // One manifest line into entry or options; answers what is wrong with it, or an
 // empty text. skip is set for a line that is no entry.
 std::string parseLine(const std::string& line, const std::string& folder, PackEntry* entry, PackOptions* options,
@@ -65,7 +84,7 @@ std::string parseLine(const std::string& line, const std::string& folder, PackEn
     if (*skip) return std::string();
     int isFile = kind == "file" || kind == "stored";
     if (!isFile && kind != "property" && kind != "folder" && kind != "link")
-        return "unknown kind '" + kind + "' (property, file, stored, folder or link)";
+        return "unknown kind '" + kind + "' (property, file, stored, tree, folder or link)";
     uint32_t stage;
     std::string stageWord = takeWord(&rest);
     if (parseStage(stageWord, &stage)) return "bad stage '" + stageWord + "' (a decimal number)";
@@ -86,12 +105,80 @@ std::string parseLine(const std::string& line, const std::string& folder, PackEn
         return std::string();
     }
     if (value.empty()) return "a file needs a source path";
-    std::string source = value[0] == '/' ? value : folder + value;
-    entry->stage = stage;
-    entry->name = name;
-    entry->mayDeflate = kind == "file";
-    if (readPackSource(source, entry)) return "cannot read source '" + value + "': " + strerror(errno);
+    return fileEntry(stage, name, folder, value, kind == "file", entry);
+}
+
+// The part of a manifest line in the manifest's own encoding: a source path (after the
+// "=" of a file, stored or tree line) names a file of this machine, everything else
+// goes into the archive in the code page.
+std::string convertLine(const std::string& line, uint32_t codePage, std::string* converted) {
+    std::string rest = line, fault;
+    std::string kind = takeWord(&rest);
+    size_t end = kind == "file" || kind == "stored" || kind == "tree" ? line.find('=') : std::string::npos;
+    if (end == std::string::npos) end = line.size();
+    if (kind.empty() || kind[0] == '#') end = 0;  // comments stay as they are
+    std::string head;
+    if (utf8ToCodePage(line.substr(0, end), codePage, &head, &fault)) return fault;
+    *converted = head + line.substr(end);
     return std::string();
+}
+
+// "tree STAGE Folder = source/dir [exclude PATTERN...]": a file entry for each file
+// below the folder, named below Folder ("." for the installation folder itself).
+std::string expandTree(const std::string& line, const std::string& folder, uint32_t codePage,
+                       std::vector<PackEntry>* entries) {
+    std::string rest = line;
+    takeWord(&rest);
+    uint32_t stage;
+    std::string stageWord = takeWord(&rest);
+    if (parseStage(stageWord, &stage)) return "bad stage '" + stageWord + "' (a decimal number)";
+    size_t equals = rest.find('=');
+    if (equals == std::string::npos) return "tree needs FOLDER = SOURCE [exclude PATTERN...]";
+    std::string base = trim(rest.substr(0, equals)), value = trim(rest.substr(equals + 1));
+    if (base != ".")
+        if (const char* fault = entryNameFault(base.c_str())) return fault + (": '" + base + "'");
+    std::vector<std::string> excludes;
+    std::string words = " " + value + " ";
+    size_t mark = words.find(" exclude ");
+    std::string source = trim(words.substr(0, mark));
+    if (mark != std::string::npos)
+        for (std::string patterns = words.substr(mark + 9), p; !(p = takeWord(&patterns)).empty();) excludes.push_back(p);
+    if (source.empty()) return "a tree needs a source folder";
+    if (mark != std::string::npos && excludes.empty()) return "exclude needs a pattern";
+    source = sourcePath(folder, source);
+    std::vector<std::string> files;
+    std::string fault;
+    if (listTree(source, excludes, &files, &fault)) return fault;
+    for (const std::string& file : files) {
+        std::string name, below = file;
+        std::replace(below.begin(), below.end(), '/', '\\');
+        if (utf8ToCodePage(below, codePage, &name, &fault)) return "'" + file + "': " + fault;
+        if (base != ".") name = base + "\\" + name;
+        if (const char* nameFault = entryNameFault(name.c_str())) return nameFault + (": '" + name + "'");
+        PackEntry entry;
+        std::string entryFault = fileEntry(stage, name, "", source + "/" + file, 1, &entry);
+        if (!entryFault.empty()) return entryFault;
+        entries->push_back(std::move(entry));
+    }
+    return std::string();
+}
+
+// The ?CodePage a manifest names in stage 0, before its other lines are read; 0, or
+// the number of the line at fault with fault set.
+int findCodePage(const std::vector<std::string>& text, uint32_t* codePage, std::string* fault) {
+    *codePage = DEFAULT_CODE_PAGE;
+    for (size_t i = 0; i < text.size(); i++) {
+        std::string rest = text[i];
+        if (takeWord(&rest) != "property" || takeWord(&rest) != "0") continue;
+        size_t equals = rest.find('=');
+        if (equals == std::string::npos || compareIgnoringCase(trim(rest.substr(0, equals)).c_str(), "?CodePage")) continue;
+        std::string value = trim(rest.substr(equals + 1));
+        if (parseCodePage(value, codePage)) {
+            *fault = "?CodePage: '" + value + "' is not a code page the packer writes (874, 1250 to 1258)";
+            return (int)i + 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -132,18 +219,34 @@ int loadManifest(const std::string& path, std::vector<PackEntry>* entries, std::
     }
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string line;
-    for (int number = 1; std::getline(in, line); number++) {
-        PackEntry entry;
-        int skip;
-        std::string fault = parseLine(line, folder, &entry, options, &skip);
+    std::vector<std::string> text;
+    for (std::string line; std::getline(in, line);) text.push_back(line);
+    if (!text.empty() && text[0].compare(0, 3, "\xEF\xBB\xBF") == 0) text[0].erase(0, 3);  // a UTF-8 mark
+    uint32_t codePage;
+    std::string fault;
+    if (int at = findCodePage(text, &codePage, &fault)) {
+        *error = path + ":" + std::to_string(at) + ": " + fault;
+        return 1;
+    }
+    for (size_t i = 0; i < text.size(); i++) {
+        int number = (int)i + 1;
+        std::string line, rest = text[i];
+        std::string kind = takeWord(&rest);
+        size_t before = entries->size();
+        fault = convertLine(text[i], codePage, &line);
+        if (fault.empty() && kind == "tree") {
+            fault = expandTree(line, folder, codePage, entries);
+        } else if (fault.empty()) {
+            PackEntry entry;
+            int skip;
+            fault = parseLine(line, folder, &entry, options, &skip);
+            if (fault.empty() && !skip) entries->push_back(std::move(entry));
+        }
         if (!fault.empty()) {
             *error = path + ":" + std::to_string(number) + ": " + fault;
             return 1;
         }
-        if (skip) continue;
-        entries->push_back(std::move(entry));
-        if (lines) lines->push_back(number);
+        if (lines) lines->resize(lines->size() + entries->size() - before, number);
     }
     return 0;
 }
