@@ -6,6 +6,7 @@
 #include "app/setup_state.h"
 #include "app/setup_texts.h"
 #include "install/install_worker.h"
+#include "install/install_pause.h"
 #include "app/setup_error.h"
 #include "resources/setup_ids.h"
 #include <commctrl.h>
@@ -27,13 +28,17 @@ void awaitInstallWorker() {
     if (installWorker) WaitForSingleObject(installWorker, WORKER_END_WAIT_MS);
 }
 
+// The install waits while the question is open: Yes always finds it unfinished and
+// undoes it, No lets it go on where it stopped.
 static void askAbort(HWND page) {
     if (!pageTakesButtons(page)) return;  // the question is open already
-    if (MessageBoxA(page, abortQuestion, setup.caption,
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-        return;
-    EnableWindow(GetDlgItem(page, IDC_SECOND_BUTTON), FALSE);
-    setup.abortRequested = 1;
+    if (pauseInstall()) return;           // complete: Next is on its way
+    if (MessageBoxA(page, abortQuestion, setup.caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+        IDYES) {
+        EnableWindow(GetDlgItem(page, IDC_SECOND_BUTTON), FALSE);
+        setup.abortRequested = 1;
+    }
+    resumeInstall();
 }
 
 static INT_PTR CALLBACK progressProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
@@ -45,6 +50,7 @@ static INT_PTR CALLBACK progressProc(HWND page, UINT message, WPARAM wParam, LPA
         }
         EnableWindow(GetDlgItem(page, IDC_FIRST_BUTTON), FALSE);
         setup.abortRequested = 0;
+        resetInstallPause();
         return TRUE;
     }
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;

@@ -1,4 +1,5 @@
 #include "install/extract_entry.h"
+#include "install/install_pause.h"
 #include "install/background_check.h"
 #include "install/contained_path.h"
 #include "install/engine_flags.h"
@@ -190,7 +191,7 @@ int32_t runCopyStages() {
     if (first == -1 || last == -1) return ANSWER_FAILED;
     uint32_t total = requiredInstallSize(payload, setup.controlStage);
     if (createFolderStage()) return ANSWER_FAILED;
-    if (setup.abortRequested) return ANSWER_ABORTED;
+    if (installStopped(&setup.abortRequested)) return ANSWER_ABORTED;
 
     uint32_t done = 0;
     for (int64_t s = first; s <= last; s++) {
@@ -206,7 +207,7 @@ int32_t runCopyStages() {
             uint32_t step = roundUpToGranule(static_cast<uint32_t>(written));
             done = done > UINT32_MAX - step ? UINT32_MAX : done + step;
             setProgress(-1, 0, static_cast<int32_t>(done), total, -1, 0);
-            if (setup.abortRequested) return ANSWER_ABORTED;
+            if (installStopped(&setup.abortRequested)) return ANSWER_ABORTED;
         }
     }
     return ANSWER_DONE;

@@ -1,4 +1,5 @@
 #include "install/install_worker.h"
+#include "install/install_pause.h"
 #include "install/background_check.h"
 #include "install/extract_entry.h"
 #include "install/earlier_install.h"
@@ -128,10 +129,13 @@ static int install() {
     code = accounted("Shortcuts and system changes", applySystemChanges());
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL);
-    if (writeLogFile(setup.installLogPath) == 0 && registerLogDigest() == 0)
-        return accounted("Writing the install log", ExitDone);
-    reportSetupError(SETUP_ERROR_GENERIC, nullptr);
-    return accounted("Writing the install log", ExitFailed);
+    if (writeLogFile(setup.installLogPath) != 0 || registerLogDigest() != 0) {
+        reportSetupError(SETUP_ERROR_GENERIC, nullptr);
+        return accounted("Writing the install log", ExitFailed);
+    }
+    accounted("Writing the install log", ExitDone);
+    // An abort the user confirms while the last steps ran still undoes the run.
+    return installStoppedAtLastPoint(&setup.abortRequested) ? ExitCancelled : ExitDone;
 }
 
 DWORD WINAPI InstallWorker(LPVOID) {

@@ -1,4 +1,5 @@
 #include "install/product_system_changes.h"
+#include "install/install_pause.h"
 #include "install/progress_bars.h"
 #include "install/register_product.h"
 #include "install/shortcuts.h"
@@ -30,10 +31,10 @@ int32_t productSystemChanges(volatile int32_t* abortFlag) {
         appendText(setup.mainProgramPath, setup.mainExe) || registerFileTypes() == 1)
         return ANSWER_FAILED;
     setProgress(-1, 0, -1, 0, static_cast<int32_t>(n + 5), n + 6);
-    if (*abortFlag) return ANSWER_ABORTED;
+    if (installStopped(abortFlag)) return ANSWER_ABORTED;
 
     setProductValue(0, setup.companyName, setup.productName, "SeenDemo");
     setProgress(-1, 0, -1, 0, static_cast<int32_t>(n + 5), n + 6);
-    if (*abortFlag) return ANSWER_ABORTED;
+    if (installStopped(abortFlag)) return ANSWER_ABORTED;
     return ANSWER_DONE;
 }

@@ -1,4 +1,5 @@
 #include "install/shortcuts.h"
+#include "install/install_pause.h"
 #include "install/contained_path.h"
 #include "install/engine_flags.h"
 #include "install/file_write.h"
@@ -158,7 +159,7 @@ static int32_t makeLinkBatch(int32_t stage, int32_t first, int32_t count, LinkJo
             answer = ANSWER_FAILED;
         } else {
             setProgress(-1, 0, -1, 0, static_cast<int32_t>(base + first + i + 1), total);
-            if (setup.abortRequested) answer = ANSWER_ABORTED;
+            if (installStopped(&setup.abortRequested)) answer = ANSWER_ABORTED;
         }
     }
     for (int32_t i = 0; i < count; i++) free(jobs[i].bytes);

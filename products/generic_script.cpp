@@ -6,6 +6,7 @@
 #include "app/setup_state.h"
 #include "app/sound_cues.h"
 #include "common/fixed_text.h"
+#include "install/install_pause.h"
 #include "install/progress_bars.h"
 #include "install/register_product.h"
 #include "install/shortcuts.h"
@@ -98,7 +99,7 @@ static int32_t systemChanges(volatile int32_t* abortFlag) {
     if (answer != ANSWER_DONE) return answer;
     if (registerFileTypes()) return ANSWER_FAILED;
     setProgress(-1, 0, -1, 0, static_cast<int32_t>(n + 5), n + 5);
-    return *abortFlag ? ANSWER_ABORTED : ANSWER_DONE;
+    return installStopped(abortFlag) ? ANSWER_ABORTED : ANSWER_DONE;
 }
 
 int32_t ProductScript(uint32_t code, uint32_t action, uintptr_t detail) {
