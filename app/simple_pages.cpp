@@ -40,14 +40,12 @@ static INT_PTR CALLBACK welcomeProc(HWND page, UINT message, WPARAM wParam, LPAR
 
 static INT_PTR CALLBACK licenceProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return TRUE;
-    // The close command leaves, and so does Escape on a button; but a reader's keys
-    // in the licence text never end the setup: Escape there makes the text send the
-    // page a plain close, which the close command otherwise sends on its way.
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+    // Escape in the licence text makes the text send the page a plain close: it
+    // leaves as Escape does on every other page.
+    if (message == WM_CLOSE) {
         postButton(page, BUTTON_LEAVE);
         return TRUE;
     }
-    if (message == WM_CLOSE) return TRUE;
     if (message == WM_COMMAND) return reportButton(page, wParam, licenceButtons, 4);
     return FALSE;
 }

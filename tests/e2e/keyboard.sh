@@ -1,6 +1,7 @@
 # The wizard by keyboard alone: Tab goes through each page's controls in reading
 # order, Enter presses the default button or the focused one, Space the check box,
-# Escape leaves; but no single key in the licence text ends the setup. The
+# Escape leaves, on every page and in the licence text too, where no other key
+# ends the setup. The
 # browser opens with the folder the product goes into selected and the focus shown;
 # the arrows choose a folder, Space the one under the focus, Enter opens it, Alt+Up
 # and Backspace go up a level, Enter with no folder selected is OK and Escape Cancel.
@@ -9,7 +10,7 @@ e2e_start "$1" "$2"
 folder="$(c_drive)/Program Files/Jov AudioVision"
 
 licence_keys=()
-for key in 27 32 34 35 40 65; do  # Escape, Space, Page Down, End, Down, A
+for key in 32 34 35 40 65; do  # Space, Page Down, End, Down, A
   licence_keys+=(key=$key sleep=300 count focus=2003)
 done
 drive page=welcome focus=2001 key=9 focus=2000 key=9 focus=2001 key=13 \
@@ -20,7 +21,7 @@ drive page=welcome focus=2001 key=9 focus=2000 key=9 focus=2001 key=13 \
       key=alt+38 sleep=300 page=browser list key=8 sleep=300 page=browser list key=27 alone \
       page=locations press=2012 page=browser focus=2016 key=13 sleep=300 key=32 sleep=300 key=13 sleep=300 \
       page=browser list key=13 alone page=locations key=27 exit
-licence_lines=$(for key in 27 32 34 35 40 65; do printf 'dialogs 1\nfocus 2003\n'; done)
+licence_lines=$(for key in 32 34 35 40 65; do printf 'dialogs 1\nfocus 2003\n'; done)
 expect_lines <<LINES
 page welcome "JovSetup - Jov AudioVision 2"
 focus 2001
@@ -73,6 +74,15 @@ page locations "JovSetup - Jov AudioVision 2"
 exit 4
 LINES
 refute "focus hidden"
+
+# Escape leaves from each page, the licence text among them, and only there.
+for walk in "page=welcome focus=2001" "page=welcome key=13 page=licence focus=2003" \
+            "page=welcome key=13 page=licence key=13 page=locations focus=2001"; do
+  drive $walk key=27 exit
+  expect_lines <<'LINES'
+exit 4
+LINES
+done
 
 # One Tab and Enter from the licence text go back; they do not leave.
 drive page=welcome key=13 page=licence focus=2003 key=9 focus=2000 key=13 page=welcome close exit
