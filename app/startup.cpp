@@ -12,6 +12,7 @@
 #include "app/system_checks.h"
 #include "app/windows_version.h"
 #include "common/exit_codes.h"
+#include "common/run_lock.h"
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
 #include "install/background_check.h"
@@ -31,8 +32,12 @@ static void accountExit(int code) {
     static const char* const meanings[] = {
         "installed", "the installation failed", "wrong command line", "the setup file is corrupt or unusable",
         "cancelled", "refused by the system checks"};
-    char text[64];
-    snprintf(text, sizeof text, "%d (%s)", code, code >= 0 && code <= ExitRefused ? meanings[code] : "?");
+    const char* meaning = code >= 0 && code <= ExitRefused ? meanings[code]
+                          : code == ExitBusy           ? RUN_BUSY_TEXT
+                          : code == ExitRestartNeeded  ? "installed; a restart completes it"
+                                                       : "?";
+    char text[96];
+    snprintf(text, sizeof text, "%d (%s)", code, meaning);
     accountLine("Exit code", text);
 }
 
@@ -45,6 +50,27 @@ static void stopRun(const char* text, const char* caption, int code) {
         MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONSTOP);
     accountExit(code);
     ExitProcess(code);
+}
+
+// The product's lock, held from before anything of the product is read until the
+// process ends.
+static RunLock productLock;
+
+// Another setup or the uninstaller of the same product is running: the wizard says so
+// and waits for Retry; an unattended run ends with ExitBusy at once.
+static void takeProductLock() {
+    char name[RUN_LOCK_NAME_CAPACITY];
+    runLockName(setup.productName, name);
+    char text[SCRATCH_CAPACITY];
+    snprintf(text, sizeof text,
+             "JovSetup cannot go on: %s.\r\n\r\nWhen it has finished, click Retry.", RUN_BUSY_TEXT);
+    while (takeRunLock(&productLock, name, 0) != RunLockTaken) {
+        if (setup.silent || MessageBoxA(nullptr, text, setup.caption, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
+            if (setup.silent) accountLine("Error", RUN_BUSY_TEXT);
+            accountExit(ExitBusy);
+            ExitProcess(ExitBusy);
+        }
+    }
 }
 
 static void releaseShell() {
@@ -135,6 +161,8 @@ int runSetup(HINSTANCE instance, int showCommand) {
     if (setup.payloadResourceId == 0 || openPayload() != 0) startupFailed();
     clearBackgrounds();
     if (ProductScript(EVENT_PAYLOAD_OPENED, 0, 0) != ANSWER_DONE) startupFailed();
+    // The product is named: nothing of it is read or written before its lock is ours.
+    takeProductLock();
     // The script has named the control stage: the check can start on its own thread.
     startBackgroundCheck();
 

@@ -9,4 +9,11 @@ enum ExitCode {
     ExitUnreadable = 3,  // setup file corrupt or unusable / install log refused
     ExitCancelled = 4,   // the user cancelled or aborted / chose not to remove
     ExitRefused = 5,     // refused by the system checks (Windows version, rights, disk space)
+    ExitLogMissing = 6,  // uninstaller: the install log is not there; nothing was removed
+    // The codes deployment tools know from Windows Installer:
+    ExitBusy = 1618,           // another setup or uninstall is running: try again later
+    ExitRestartNeeded = 3010,  // done, but what was in use goes when Windows restarts
 };
+
+// The text of the busy case, the same for the setup and the uninstaller.
+constexpr char RUN_BUSY_TEXT[] = "another setup or uninstall is running";

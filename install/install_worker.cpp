@@ -17,6 +17,8 @@
 #include "app/run_account.h"
 #include "app/setup_error.h"
 #include "common/exit_codes.h"
+#include "common/fixed_text.h"
+#include "common/run_lock.h"
 #include <objbase.h>
 #include <stdio.h>
 
@@ -114,8 +116,28 @@ static void accountRollback() {
     accountLine("Rollback", text);
 }
 
+// What all products share (the uninstaller in the Windows folder, common file types)
+// is changed by one setup at a time, from its system changes to the run's end, so
+// that no other run's rollback takes back what this one relies on.
+enum { SHARED_LOCK_WAIT_MS = 60000, SHARED_LOCK_POLL_MS = 100 };
+
+static int takeSharedLock(RunLock* lock) {
+    for (int waited = 0; waited < SHARED_LOCK_WAIT_MS; waited += SHARED_LOCK_POLL_MS) {
+        if (setup.abortRequested) return ExitCancelled;
+        int taken = takeRunLock(lock, SHARED_RUN_LOCK_NAME, SHARED_LOCK_POLL_MS);
+        if (taken == RunLockTaken) return ExitDone;
+        if (taken == RunLockFailed) break;
+    }
+    char text[TEXT_CAPACITY];
+    copyTextCut(text, "JovSetup cannot go on: ");
+    appendText(text, RUN_BUSY_TEXT);
+    appendText(text, ".");
+    reportSetupError(SETUP_ERROR_TEXT, text);
+    return ExitBusy;
+}
+
 // Every step after the log exists; ExitDone when the installation succeeded.
-static int install() {
+static int install(RunLock* sharedLock) {
     addHeaderRecords();
     setProgress(0, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
     int code = checkIntegrity();
@@ -126,7 +148,9 @@ static int install() {
     code = accounted("Copying files", copyFiles());
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, 0, PROGRESS_FULL);
-    code = accounted("Shortcuts and system changes", applySystemChanges());
+    code = takeSharedLock(sharedLock);
+    if (code == ExitDone) code = applySystemChanges();
+    code = accounted("Shortcuts and system changes", code);
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL);
     if (writeLogFile(setup.installLogPath) != 0 || registerLogDigest() != 0) {
@@ -148,12 +172,14 @@ DWORD WINAPI InstallWorker(LPVOID) {
         if (createInstallLog(&setup.installLog, INSTALL_LOG_INITIAL_CAPACITY) || startRunJournal()) {
             reportSetupError(SETUP_ERROR_TEXT, "Could not allocate install log!");
         } else {
-            code = install();
+            RunLock sharedLock = {nullptr};
+            code = install(&sharedLock);
             releaseCheckedEntries();
             if (code == ExitDone)
                 commitRun();
             else
                 accountRollback();
+            releaseRunLock(&sharedLock);
         }
         discardInstallLog(&setup.installLog);
         CoUninitialize();

@@ -33,11 +33,22 @@ int removeEntryOfMissingLog(const char* logPath) {
 
 }  // namespace
 
+// A setup that is running holds its journal open for writing and shares it for reading
+// only: opening it to read fails with a sharing violation.
+static bool heldByARunningSetup(const char* journal) {
+    HANDLE file = CreateFileA(journal, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 int removeRunLeftovers(const RemovalContext& context) {
     JournalTrust trust{};
     copyTextCut(trust.journalFolder, context.logPath);
     char* slash = strrchr(trust.journalFolder, '\\');
-    if (!slash) return 0;
+    if (!slash) return LeftoversNone;
     *slash = '\0';
     for (int i = 0; i < 2; i++) {
         copyTextCut(trust.programsFolders[i], context.programsFolders[i]);
@@ -45,9 +56,13 @@ int removeRunLeftovers(const RemovalContext& context) {
     }
     // The uninstaller stays: it is running, and it is the one file the setup never logs.
     char journal[PLAN_PATH_CAPACITY];
-    int undone = !copyText(journal, trust.journalFolder) && !appendText(journal, "\\") &&
-                 !appendText(journal, RUN_JOURNAL_NAME) && undoJournalFile(journal, trust);
-    if (GetFileAttributesA(context.logPath) != INVALID_FILE_ATTRIBUTES) return 0;
-    int entry = removeEntryOfMissingLog(context.logPath);
-    return undone || entry;
+    if (copyText(journal, trust.journalFolder) || appendText(journal, "\\") || appendText(journal, RUN_JOURNAL_NAME))
+        return LeftoversNone;
+    if (heldByARunningSetup(journal)) return LeftoversBusy;
+    if (!undoJournalFile(journal, trust)) return LeftoversNone;
+    // A journal means the install never finished; without its log, the entry it made
+    // vouches for nothing.
+    if (GetFileAttributesA(context.logPath) != INVALID_FILE_ATTRIBUTES) return LeftoversNone;
+    removeEntryOfMissingLog(context.logPath);
+    return LeftoversRemoved;
 }

@@ -3,7 +3,8 @@
 // Its exit codes are those of common/exit_codes.h: 0 removed (what stays only holds
 // what the install did not add), 1 something could not be removed or was left alone,
 // 2 wrong command line, 3 log refused (nothing removed), 4 the user chose not to remove
-// the product.
+// the product, 6 the log is missing (nothing removed, the entry kept), 1618 another
+// setup or uninstall of the product is running.
 #include <windows.h>
 #include <shlobj.h>
 #include <stdio.h>
@@ -20,6 +21,7 @@
 #include "uninstall/removal_plan.h"
 #include "uninstall/removal_report.h"
 #include "uninstall/removal_steps.h"
+#include "uninstall/product_lock.h"
 #include "uninstall/run_leftovers.h"
 #include "uninstall/uninstall_entry.h"
 
@@ -47,6 +49,12 @@ int fillContext(const char* logArgument, RemovalContext* context) {
     n = GetModuleFileNameA(nullptr, self, sizeof self);
     if (n && n < sizeof self) copyTextCut(context->selfPath, self);
     return 0;
+}
+
+bool logIsMissing(const char* path) {
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 void refuseLog(const char* path, const char* problem, uint32_t line, int quiet) {
@@ -143,12 +151,24 @@ void settled(uint32_t index, int outcome, void* context) {
 int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     RemovalContext context;
     LogRecords log;
-    // A killed install's leftovers first; with them gone, a missing log is no refusal.
-    if (fillContext(args.logPath, &context) == 0 && removeRunLeftovers(context)) {
-        if (!args.quiet)
-            MessageBoxA(nullptr, "What an installation that did not finish had left behind was removed.",
-                        baseCaption, MB_OK | MB_ICONINFORMATION);
-        return ExitDone;
+    RunLock lock;  // held until the process ends
+    if (fillContext(args.logPath, &context) == 0) {
+        if (lockProductOfLog(context.logPath, args.quiet, &lock) != ExitDone) return ExitBusy;
+        // A killed install's leftovers first; with them gone, a missing log is no refusal.
+        int leftovers = removeRunLeftovers(context);
+        if (leftovers == LeftoversBusy) return reportBusy(args.quiet);
+        if (leftovers == LeftoversRemoved) {
+            if (!args.quiet)
+                MessageBoxA(nullptr, "What an installation that did not finish had left behind was removed.",
+                            baseCaption, MB_OK | MB_ICONINFORMATION);
+            return ExitDone;
+        }
+        if (logIsMissing(context.logPath)) {
+            // The files may all be there still: without the log nothing says which, and
+            // the entry stays so that the product can still be found and removed.
+            refuseLog(args.logPath, "it is missing", 0, args.quiet);
+            return ExitLogMissing;
+        }
     }
     if (readTrustedLog(args, &context, &log)) return ExitUnreadable;
     char caption[PLAN_PATH_CAPACITY + sizeof baseCaption + 3];

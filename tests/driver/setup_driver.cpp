@@ -19,7 +19,7 @@ static const char usage[] =
     "Steps:\n"
     "  page=NAME      wait until the dialog NAME is shown and still, print its controls:\n"
     "                 welcome licence locations progress finish browser newfolder newer\n"
-    "  box=ANSWER     wait for a message box, print caption and text, answer ok|yes|no\n"
+    "  box=ANSWER     wait for a message box, print caption and text, answer ok|yes|no|retry|cancel\n"
     "  press=ID       click button ID of the dialog of the last page= step (refused and\n"
     "                 reported when the button is disabled or hidden)\n"
     "  twice=ID       post two clicks on button ID back to back, as automation tools do\n"
@@ -444,7 +444,8 @@ static void answerBox(const char* answer) {
     HWND box = waitForDialog("box");
     printBox(box);
     autoShot("box");
-    int id = !strcmp(answer, "yes") ? IDYES : !strcmp(answer, "no") ? IDNO : IDOK;
+    int id = !strcmp(answer, "yes") ? IDYES : !strcmp(answer, "no") ? IDNO : !strcmp(answer, "retry") ? IDRETRY
+             : !strcmp(answer, "cancel") ? IDCANCEL : IDOK;
     HWND button = GetDlgItem(box, id);
     if (!button) fail("no-answer", answer);
     PostMessageA(button, BM_CLICK, 0, 0);

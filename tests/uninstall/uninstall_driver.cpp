@@ -1,6 +1,6 @@
 // Runs a command line the way Add/Remove Programs runs an UninstallString, answers
 // the message boxes of the started program in order and prints what they said:
-//   uninstall_driver "COMMAND LINE" [yes|no|ok]...
+//   uninstall_driver "COMMAND LINE" [yes|no|ok|retry|cancel]...
 // Output: 'box "caption" text' per box (CR LF shown as \r\n), then 'exit CODE';
 // 'FAIL ...' and exit code 1 when a box does not come or the program does not end.
 #include <windows.h>
@@ -24,7 +24,7 @@ static std::string shown(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: uninstall_driver \"COMMAND LINE\" [yes|no|ok]...\n");
+        fprintf(stderr, "usage: uninstall_driver \"COMMAND LINE\" [yes|no|ok|retry|cancel]...\n");
         return 2;
     }
     std::string line = argv[1];
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int i = 2; i < argc; i++) {
-        int button = !strcmp(argv[i], "yes") ? IDYES : !strcmp(argv[i], "no") ? IDNO : IDOK;
+        const char* a = argv[i];
+        int button = !strcmp(a, "yes") ? IDYES : !strcmp(a, "no") ? IDNO : !strcmp(a, "retry") ? IDRETRY
+                     : !strcmp(a, "cancel") ? IDCANCEL : IDOK;
         SeenBox box;
         if (!answerBox(child.dwProcessId, button, &box, 60000)) {
             printf("FAIL no box for %s\n", argv[i]);

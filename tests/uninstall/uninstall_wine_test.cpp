@@ -10,6 +10,7 @@
 #include <vector>
 #include "box_driver.h"
 #include "log_fixture.h"
+#include "common/run_lock.h"
 #include "uninstall/progress_window.h"
 
 namespace {
@@ -302,7 +303,7 @@ TEST(UninstallerRun, RefusedLogsRemoveNothing) {
         EXPECT_TRUE(exists(p.shortcut));
         EXPECT_TRUE(valueExists(p.regKey, "Path"));
     }
-    EXPECT_EQ(3, runQuiet(p.app + "\\missing.jsi"));
+    EXPECT_EQ(6, runQuiet(p.app + "\\missing.jsi"));  // no log at all: its own code
 }
 
 // Whoever may write the product's folder may rewrite its log, but not its uninstall
@@ -469,6 +470,82 @@ TEST(UninstallerRun, EntriesAddedAndRemovedMeanwhileDoNotHideTheProductsOwn) {
     EXPECT_GT(churn.rounds, 20);
     for (int i = 0; i < 20; i++)
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (uninstallBase + "JovUninstallTest a" + std::to_string(i)).c_str());
+}
+
+// While a setup or another uninstaller of the product runs, nothing is touched: the
+// quiet uninstaller exits 1618, the interactive one says so and goes on once Retry
+// finds the lock free.
+TEST(UninstallerRun, WaitsForTheRunThatHoldsTheProductsLock) {
+    Product p("locked");
+    std::vector<FixtureRecord> log = smallProduct(p);
+    p.writeLog(log);
+    char name[RUN_LOCK_NAME_CAPACITY];
+    runLockName(p.entry.c_str(), name);
+    RunLock lock;
+    ASSERT_EQ(RunLockTaken, takeRunLock(&lock, name, 0));
+    EXPECT_EQ(1618, runQuiet(p.log));
+    EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
+    EXPECT_TRUE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+
+    Uninstaller u = start("\"" + p.log + "\"");
+    SeenBox busy, again, question, report;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDRETRY, &busy));
+    EXPECT_NE(std::string::npos, busy.text.find("another setup or uninstall is running")) << busy.text;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDRETRY, &again));  // still held: asked again
+    EXPECT_EQ(busy.text, again.text);
+    EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
+    releaseRunLock(&lock);
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDRETRY, &busy));
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDYES, &question));
+    EXPECT_NE(std::string::npos, question.text.find("Remove Jov Test 2.0.1")) << question.text;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &report));
+    EXPECT_EQ(0, finish(u));
+    EXPECT_FALSE(exists(p.app));
+
+    // Cancel while it is held is the same as the quiet answer.
+    p.writeLog(smallProduct(p));
+    ASSERT_EQ(RunLockTaken, takeRunLock(&lock, name, 0));
+    Uninstaller cancelled = start("\"" + p.log + "\"");
+    ASSERT_TRUE(answerBox(cancelled.process.dwProcessId, IDCANCEL, &busy));
+    EXPECT_EQ(1618, finish(cancelled));
+    EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
+    releaseRunLock(&lock);
+}
+
+// A setup that is running holds its journal open; without a log to name its product,
+// that is how the uninstaller knows to keep away from it.
+TEST(UninstallerRun, AJournalHeldByARunningSetupIsLeftAlone) {
+    Product p("running");
+    makeFolder(p.app);
+    writeFile(p.app + "\\big.bin", "the first megabytes");
+    const std::string journal = p.app + "\\JovSetup run journal.jsj";
+    writeFile(journal, "D\t" + p.app + "\r\nF\t" + p.app + "\\big.bin\r\n");
+    HANDLE held = CreateFileA(journal.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(1618, runQuiet(p.log));
+    EXPECT_TRUE(exists(p.app + "\\big.bin"));
+    CloseHandle(held);
+    EXPECT_TRUE(exists(journal));
+    EXPECT_EQ(0, runQuiet(p.log));  // the setup was killed after all: its leftovers go
+    EXPECT_FALSE(exists(p.app));
+}
+
+// Without its log nothing says what the product is made of: nothing is removed and the
+// entry stays, so that the product can still be found; the code says why.
+TEST(UninstallerRun, AMissingLogRemovesNothingAndKeepsTheEntry) {
+    Product p("lost");
+    std::vector<FixtureRecord> log = smallProduct(p);
+    p.writeLog(log);
+    DeleteFileA(p.log.c_str());
+    EXPECT_EQ(6, runQuiet(p.log));
+    EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
+    EXPECT_TRUE(valueExists(uninstallBase + p.entry, "UninstallString", HKEY_LOCAL_MACHINE));
+    Uninstaller u = start("\"" + p.log + "\"");
+    SeenBox refusal;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &refusal));
+    EXPECT_EQ(6, finish(u));
+    EXPECT_NE(std::string::npos, refusal.text.find("cannot be used: it is missing.")) << refusal.text;
+    EXPECT_TRUE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
 }
 
 TEST(UninstallerDialogs, NoChangesNothing) {
