@@ -1,8 +1,8 @@
 #include "app/setup_texts.h"
 #include "app/path_text.h"
+#include "common/ascii_case.h"
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
 
 enum { COMPOSE_CAPACITY = 1024 };
 
@@ -85,7 +85,7 @@ static bool startsWithScheme(const char* site) {
     while ((site[n] >= 'a' && site[n] <= 'z') || (site[n] >= 'A' && site[n] <= 'Z') ||
            (site[n] >= '0' && site[n] <= '9') || site[n] == '+' || site[n] == '-' || site[n] == '.')
         n++;
-    return !strncmp(site + n, "://", 3) || (n == 6 && !strncasecmp(site, "mailto:", 7));
+    return !strncmp(site + n, "://", 3) || (n == 6 && !compareIgnoringCaseN(site, "mailto:", 7));
 }
 
 int composeWebAddress(char* out, size_t capacity, const char* site) {

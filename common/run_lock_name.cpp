@@ -1,4 +1,5 @@
 #include "common/run_lock.h"
+#include "common/ascii_case.h"
 #include "common/fixed_text.h"
 #include "common/sha256.h"
 #include <string.h>
@@ -9,7 +10,7 @@ void runLockName(const char* entryName, char (&name)[RUN_LOCK_NAME_CAPACITY]) {
     Sha256 hash;
     sha256Start(&hash);
     for (const char* c = entryName; *c; c++) {
-        char lower = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+        char lower = asciiLower(*c);
         sha256Add(&hash, &lower, 1);
     }
     unsigned char digest[SHA256_DIGEST_SIZE];

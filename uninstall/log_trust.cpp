@@ -1,5 +1,6 @@
 #include "uninstall/log_trust.h"
 #include "uninstall/command_line.h"
+#include "common/ascii_case.h"
 #include "install/path_rules.h"
 #include <string.h>
 
@@ -9,10 +10,7 @@ const char UNINSTALL_KEY_PATH[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVe
 const char* uninstallEntryName(const char* keyPath) {
     size_t n = sizeof UNINSTALL_KEY_PATH - 1;
     if (strlen(keyPath) <= n + 1 || keyPath[n] != '\\' || strchr(keyPath + n + 1, '\\')) return nullptr;
-    char head[sizeof UNINSTALL_KEY_PATH];
-    memcpy(head, keyPath, n);
-    head[n] = '\0';
-    if (!sameText(head, UNINSTALL_KEY_PATH)) return nullptr;
+    if (compareIgnoringCaseN(keyPath, UNINSTALL_KEY_PATH, n)) return nullptr;
     return keyPath + n + 1;
 }
 
