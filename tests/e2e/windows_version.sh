@@ -1,5 +1,5 @@
 # The Windows version Wine reports decides: Windows XP is named and accepted; Windows 98
-# and Windows 10 (seen as 6.2) are refused with the incompatibility message, shown when
+# and Windows 10 are refused with the incompatibility message, shown when
 # the locations page opens and again on "Begin Installing Files --->"; leaving then
 # ends the setup with exit code 5 (refused).
 . "$(dirname "$0")/e2e_lib.sh"
@@ -31,7 +31,8 @@ exit 5
 LINES
   refute "page progress"
 done
+# The manifest names Windows 10 as supported: its own version is shown, not 6.2.
 expect_lines <<'LINES'
   [2010] Windows NTx
-  [2011] 6.2.9200
 LINES
+check "grep -q '^  \[2011\] 10\.0\.[0-9]' \"\$out\""
