@@ -13,6 +13,7 @@ struct BackgroundSlot {
 };
 
 static BackgroundSlot slots[BACKGROUND_SLOTS];
+static FittedSlot fitted[BACKGROUND_SLOTS];  // where each is drawn on this screen
 static int clientWidth, clientHeight;
 
 static void releaseSlot(BackgroundSlot& s) {
@@ -28,9 +29,19 @@ static int smaller(int a, int b) { return a < b ? a : b; }
 
 void clearBackgrounds() { ZeroMemory(slots, sizeof slots); }
 
+// The bitmaps are scaled by the screen's DPI, and down where they would overlap.
 void setBackgroundClientSize(int width, int height) {
     clientWidth = width;
     clientHeight = height;
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    SlotBitmap bitmaps[BACKGROUND_SLOTS];
+    for (int i = 0; i < BACKGROUND_SLOTS; ++i) {
+        const BackgroundSlot& s = slots[i];
+        bitmaps[i] = SlotBitmap{s.memoryDc != nullptr, s.width, s.height, s.marginX, s.marginY, s.placementFlags};
+    }
+    fitSlots(bitmaps, width, height, dpi, fitted);
 }
 
 int loadBackground(int32_t entry, int slot, int marginX, int marginY, uint32_t flags) {
@@ -82,19 +93,22 @@ static void paintSlot(HDC dc, int slot, const BackgroundSlot& s) {
                        s.memoryDc, 0, 0, SRCCOPY);
         return;
     }
-    SlotRect r = slotRect(slot, clientWidth, clientHeight, s.width, s.height, s.marginX,
-                          s.marginY, s.placementFlags);
+    const SlotRect& r = fitted[slot].rect;
     if (r.width == s.width && r.height == s.height) {
         BitBlt(dc, r.x, r.y, r.width, r.height, s.memoryDc, 0, 0, SRCCOPY);
         return;
     }
-    SetStretchBltMode(dc, COLORONCOLOR);
+    // A stretched backdrop keeps the plain mode; a scaled picture is averaged, so that
+    // its lettering stays legible when it shrinks.
+    bool backdrop = (s.placementFlags & (PLACE_FULL_WIDTH | PLACE_FULL_HEIGHT)) != 0;
+    SetStretchBltMode(dc, backdrop ? COLORONCOLOR : HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, r.x, r.y, r.width, r.height, s.memoryDc, 0, 0, s.width, s.height, SRCCOPY);
 }
 
 void paintBackground(HDC dc) {
     for (int slot : paintingOrder)
-        if (slots[slot].memoryDc) paintSlot(dc, slot, slots[slot]);
+        if (slots[slot].memoryDc && fitted[slot].shown) paintSlot(dc, slot, slots[slot]);
 }
 
 void releaseBackgrounds() {
