@@ -1,11 +1,14 @@
 // The welcome, licence and finish pages: text, buttons and nothing else.
 #include "app/page_protocol.h"
 #include "app/pages.h"
+#include "app/reflow_text.h"
 #include "app/setup_state.h"
 #include "app/setup_texts.h"
 #include "common/jov_version.h"
 #include "resources/setup_ids.h"
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 // Pressed buttons as codes; -1 for a control that reports nothing.
 struct ButtonCode {
@@ -78,7 +81,14 @@ int32_t openWelcomePage(int direction, const char* title, const char* text) {
 int32_t openLicencePage(int direction, const char* title, const char* heading,
                         const char* licence) {
     HWND page = createPage(IDD_LICENCE, licenceProc, title, heading);
-    if (page) SetDlgItemTextA(page, IDC_LICENCE_TEXT, licence);
+    if (page) {
+        // Wrapped for a terminal, the text would be wrapped twice: at its own column
+        // and again at the box's edge, leaving single words on lines of their own.
+        char* paragraphs = strdup(licence);
+        if (paragraphs) reflowWrappedText(paragraphs);
+        SetDlgItemTextA(page, IDC_LICENCE_TEXT, paragraphs ? paragraphs : licence);
+        free(paragraphs);
+    }
     return presentPage(page, direction);
 }
 

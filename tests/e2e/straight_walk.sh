@@ -42,10 +42,15 @@ page finish "JovSetup - Jov AudioVision 2"
   [1] Finish
 exit 0
 LINES
-# The licence shows the whole text of the entry, line ends included.
+# The licence shows the whole text of the entry, its wrapped lines joined again for
+# the box to wrap at its own width: the same words, the same blank lines between
+# its sections, and no line break inside a paragraph.
 licence=$(sed -n 's/^  \[2003\] //p' "$out" | head -n 1)
-want=$(sed 's/\r$/\\r\\n/' "$(dirname "$0")/../../demo/EULA-JovAV-20071227.txt" | tr -d '\n')
-check '[ "$licence" = "$want" ]'
+eula="$(dirname "$0")/../../demo/EULA-JovAV-20071227.txt"
+words() { tr -s ' \r\n' '   ' | sed 's/ $//'; }
+check '[ "$(printf "%s" "$licence" | sed "s/\\\\r\\\\n/ /g" | words)" = "$(words <"$eula")" ]'
+check '[ "$(printf "%s" "$licence" | grep -o "\\\\r\\\\n\\\\r\\\\n" | wc -l)" = "$(grep -c "^.$" "$eula")" ]'
+check '! printf "%s" "$licence" | grep -q "Jov Player and Jov\\\\r\\\\nStudio"'
 
 c=$(c_drive)
 folder="$c/Program Files/Jov AudioVision"
