@@ -1,5 +1,7 @@
 #include "install/earlier_install.h"
-#include "install/log_records.h"
+#include "common/sha256.h"
+#include "install/path_rules.h"
+#include <stdlib.h>
 #include <string.h>
 
 // Files are not carried: the run records each file of its payload itself, and one it
@@ -13,13 +15,28 @@ static bool createsSomething(const LogRecord& r) {
     return false;
 }
 
-void carryEarlierCreations(InstallLog* log, const char* logPath, const char* productName) {
-    LogRecords earlier;
-    if (loadLogFile(logPath, &earlier, nullptr) != LogReadOk) return;
-    if (!strcmp(logProductName(earlier), productName))
-        for (uint32_t i = LOG_HEADER_RECORDS; i < earlier.count; i++) {
-            const LogRecord& r = earlier.records[i];
-            if (createsSomething(r)) addRecord(log, r.kind, r.value, r.hasDetail ? r.detail : nullptr);
-        }
-    freeLogRecords(&earlier);
+int loadEarlierLog(const char* logPath, const char* productName, const char* vouchedDigest, LogRecords* out) {
+    *out = LogRecords{};
+    unsigned char* bytes = nullptr;
+    size_t length = 0;
+    if (!vouchedDigest[0] || readLogFile(logPath, &bytes, &length) != LogReadOk) return 1;
+    Sha256 hash;
+    sha256Start(&hash);
+    sha256Add(&hash, bytes, length);
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256Finish(&hash, digest);
+    char hex[SHA256_HEX_CAPACITY];
+    sha256Hex(digest, hex);
+    int read = sameText(hex, vouchedDigest) ? readLogRecords(bytes, length, out, nullptr) : LogNotALog;
+    free(bytes);
+    if (read == LogReadOk && !strcmp(logProductName(*out), productName)) return 0;
+    freeLogRecords(out);
+    return 1;
+}
+
+void carryEarlierCreations(InstallLog* log, const LogRecords& earlier) {
+    for (uint32_t i = LOG_HEADER_RECORDS; i < earlier.count; i++) {
+        const LogRecord& r = earlier.records[i];
+        if (createsSomething(r)) addRecord(log, r.kind, r.value, r.hasDetail ? r.detail : nullptr);
+    }
 }

@@ -91,7 +91,10 @@ static void addHeaderRecords() {
     addRecord(&setup.installLog, "Name", setup.productName, nullptr);
     addRecord(&setup.installLog, "Version", setup.versionText, nullptr);
     addRecord(&setup.installLog, "Datestamp", date, nullptr);
-    carryEarlierCreations(&setup.installLog, setup.installLogPath, setup.productName);
+    char digest[SHA256_HEX_CAPACITY];
+    readLogDigest(digest);
+    if (loadEarlierLog(setup.installLogPath, setup.productName, digest, &setup.earlierLog) == 0)
+        carryEarlierCreations(&setup.installLog, setup.earlierLog);
 }
 
 // Notes a step's outcome in the account of a silent run and passes its code on.
@@ -174,6 +177,7 @@ DWORD WINAPI InstallWorker(LPVOID) {
         } else {
             RunLock sharedLock = {nullptr};
             code = install(&sharedLock);
+            freeLogRecords(&setup.earlierLog);
             releaseCheckedEntries();
             if (code == ExitDone)
                 commitRun();

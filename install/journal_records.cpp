@@ -1,10 +1,10 @@
 #include "install/journal_records.h"
 #include "common/fixed_text.h"
+#include "payload/name_rules.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-const char RUN_JOURNAL_NAME[] = "JovSetup run journal.jsj";
 
 namespace {
 
@@ -138,6 +138,18 @@ int parseJournalText(const char* text, size_t length, JournalRecords* out) {
         if (end + 1 >= length) break;  // cut short: never acted upon
         if (parseLine(text + pos, end - pos, &out->records[out->count])) out->count++;
         pos = end + 2;
+    }
+    return 0;
+}
+
+int runJournalPath(char (&path)[JOURNAL_PATH_CAPACITY], const char* windowsFolder, const char* uninstallKeyName) {
+    path[0] = '\0';
+    size_t n = strlen(windowsFolder);
+    if (!n || registryTextFault(uninstallKeyName) ||
+        copyText(path, windowsFolder) || (windowsFolder[n - 1] != '\\' && appendText(path, "\\")) ||
+        appendText(path, "JovSetup ") || appendText(path, uninstallKeyName) || appendText(path, ".jsj")) {
+        path[0] = '\0';
+        return 1;
     }
     return 0;
 }

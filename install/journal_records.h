@@ -26,8 +26,11 @@ enum {
     JOURNAL_LINE_CAPACITY = 3 * JOURNAL_PATH_CAPACITY + JOURNAL_OLD_CAPACITY + 8,
 };
 
-// The journal's file name inside the installation folder.
-extern const char RUN_JOURNAL_NAME[];
+// The journal's file: "<windowsFolder>\JovSetup <key>.jsj", named after the product's
+// Uninstall key. Only administrators can write the Windows folder, so no user can plant
+// a journal there, while the installation folder may be open to others. 0, or 1 when
+// the key name is no plain file name or the path does not fit.
+int runJournalPath(char (&path)[JOURNAL_PATH_CAPACITY], const char* windowsFolder, const char* uninstallKeyName);
 
 struct JournalRecord {
     char kind;                              // 'D', 'F', 'T', 'A', 'W', 'K' or 'V'

@@ -1,5 +1,6 @@
 #include "install/journal_trust.h"
 #include "install/path_rules.h"
+#include "install/registry_roots.h"
 #include "common/fixed_text.h"
 #include <string.h>
 
@@ -39,9 +40,22 @@ bool trustedFile(const char* path, const JournalTrust& trust) {
     return trust.uninstallerPath[0] && isPlainFilePath(path) && sameText(path, trust.uninstallerPath);
 }
 
+// The key lies within a scope; with levelsOnTheWay, also when it is one of the levels
+// between a scope's base and its key.
+bool inKeyScope(const char* key, const JournalTrust& trust, bool levelsOnTheWay) {
+    if (!isPlainKeyPath(key)) return false;
+    size_t n = strlen(key);
+    for (uint32_t i = 0; i < trust.keyScopeCount; i++) {
+        const JournalKeyScope& scope = trust.keyScopes[i];
+        if (isKeyAtOrBelow(key, scope.key)) return true;
+        if (levelsOnTheWay && n > scope.baseLength && isKeyAtOrBelow(scope.key, key)) return true;
+    }
+    return false;
+}
+
 // A key that the run created held no values before it, so the first value set in it
 // was new ("-"): only deleting it is ever the undo. Restoring old data would let a
-// planted journal write anything below a key it merely claims to have created.
+// journal write anything below a key it merely claims to have created.
 bool createdByJournal(const JournalRecords& journal, uint32_t before, const char* key) {
     for (uint32_t i = 0; i < before; i++)
         if (journal.records[i].kind == 'K' && isKeyAtOrBelow(key, journal.records[i].first)) return true;
@@ -49,6 +63,44 @@ bool createdByJournal(const JournalRecords& journal, uint32_t before, const char
 }
 
 }  // namespace
+
+int makeKeyScope(JournalKeyScope* scope, const char* base, const char* key) {
+    size_t n = strlen(base);
+    bool root = n == ROOT_PREFIX_LENGTH - 1 && registryRootIndex(key) >= 0 && !strncmp(key, base, n);
+    if (!isPlainKeyPath(key) || !(root || (isKeyAtOrBelow(key, base) && !sameText(key, base))) ||
+        copyText(scope->key, key))
+        return 1;
+    scope->baseLength = static_cast<uint32_t>(n);
+    return 0;
+}
+
+int addKeyScope(JournalTrust* trust, const char* base, const char* key) {
+    if (trust->keyScopeCount >= JOURNAL_KEY_SCOPES || makeKeyScope(&trust->keyScopes[trust->keyScopeCount], base, key))
+        return 1;
+    trust->keyScopeCount++;
+    return 0;
+}
+
+int addProductKeyScopes(JournalTrust* trust, const char* company, const char* product, const char* mainExe,
+                        const char* uninstallKeyName) {
+    static const char software[] = "HKLM\\Software";
+    static const char appPaths[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+    static const char uninstall[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    const char* slash = strrchr(mainExe, '\\');
+    const char* program = slash ? slash + 1 : mainExe;
+    char key[JOURNAL_PATH_CAPACITY];
+    int failed = 0;
+    if (company[0] && product[0])
+        failed |= copyText(key, software) || appendText(key, "\\") || appendText(key, company) ||
+                  appendText(key, "\\") || appendText(key, product) || addKeyScope(trust, software, key);
+    if (program[0])
+        failed |= copyText(key, appPaths) || appendText(key, "\\") || appendText(key, program) ||
+                  addKeyScope(trust, appPaths, key);
+    if (uninstallKeyName[0])
+        failed |= copyText(key, uninstall) || appendText(key, "\\") || appendText(key, uninstallKeyName) ||
+                  addKeyScope(trust, uninstall, key);
+    return failed;
+}
 
 int journalRecordTrusted(const JournalRecords& journal, uint32_t index, const JournalTrust& trust) {
     const JournalRecord& r = journal.records[index];
@@ -61,8 +113,8 @@ int journalRecordTrusted(const JournalRecords& journal, uint32_t index, const Jo
     case 'A':
         return trustedFile(r.first, trust) && withoutSuffix(r.second, 'k', base) &&
                sameText(base, r.first);
-    case 'K': return isPlainKeyPath(r.first);
-    case 'V': return isPlainKeyPath(r.first) && !strcmp(r.old, "-") && createdByJournal(journal, index, r.first);
+    case 'K': return inKeyScope(r.first, trust, true);
+    case 'V': return inKeyScope(r.first, trust, false) && !strcmp(r.old, "-") && createdByJournal(journal, index, r.first);
     default: return 0;
     }
 }

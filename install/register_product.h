@@ -2,6 +2,7 @@
 // uninstaller program in the Windows folder; after the log is written, its digest.
 #pragma once
 #include <stdint.h>
+#include "common/sha256.h"
 
 // The four steps in order; bar 3 moves to base + i + 1 of total after step i.
 // -3 done, -5 a step failed.
@@ -10,3 +11,7 @@ int32_t registerProduct(uint32_t base, uint32_t total);
 // Stores the digest of the install log as written in the uninstall entry, which the
 // uninstaller requires before it trusts the log. Call right after writing the log. 0 or 1.
 int registerLogDigest();
+
+// The digest that the product's uninstall entry holds for the log of an earlier install
+// into hex; empty when there is none.
+void readLogDigest(char (&hex)[SHA256_HEX_CAPACITY]);

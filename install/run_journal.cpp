@@ -2,13 +2,17 @@
 #include "install/journal_undo.h"
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
+#include "install/registry_roots.h"
 #include <shlobj.h>
 #include <string.h>
 
 namespace {
 
-int journalPath(char (&path)[TEXT_CAPACITY]) {
-    return copyText(path, setup.installFolder) || appendText(path, RUN_JOURNAL_NAME);
+// The Uninstall entry is named after the product (registerProduct), and so is the journal.
+int journalPath(char (&path)[JOURNAL_PATH_CAPACITY]) {
+    char windows[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    return n == 0 || n >= sizeof windows || runJournalPath(path, windows, setup.productName);
 }
 
 void shellFolder(int csidl, char (&out)[JOURNAL_PATH_CAPACITY]) {
@@ -32,6 +36,11 @@ void trustOfSetup(JournalTrust* trust) {
          (windows[w - 1] != '\\' && appendText(trust->uninstallerPath, "\\")) ||
          appendText(trust->uninstallerPath, "JOV_UI.EXE")))
         trust->uninstallerPath[0] = '\0';
+    // A key that does not fit is one this run cannot make either.
+    addProductKeyScopes(trust, setup.companyName, setup.productName, setup.mainExe, setup.productName);
+    const RunJournal& j = setup.runJournal;
+    for (uint32_t i = 0; i < j.typeScopeCount && trust->keyScopeCount < JOURNAL_KEY_SCOPES; i++)
+        trust->keyScopes[trust->keyScopeCount++] = j.typeScopes[i];
 }
 
 bool writeAll(HANDLE file, const char* bytes, uint32_t size) {
@@ -39,15 +48,11 @@ bool writeAll(HANDLE file, const char* bytes, uint32_t size) {
     return !size || (WriteFile(file, bytes, size, &put, nullptr) && put == size);
 }
 
-// The file opens once the installation folder exists; what was noted before (the
-// folder's own levels) is written then.
+// The file opens with the first line written.
 int writePending(RunJournal& j) {
     if (!j.file) {
-        char path[TEXT_CAPACITY];
-        DWORD attributes = GetFileAttributesA(setup.installFolder);
-        if (journalPath(path) || attributes == INVALID_FILE_ATTRIBUTES ||
-            !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return 0;
+        char path[JOURNAL_PATH_CAPACITY];
+        if (journalPath(path)) return 1;
         HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return 1;
@@ -61,7 +66,7 @@ int writePending(RunJournal& j) {
 void closeAndDelete(RunJournal& j) {
     if (j.file) {
         CloseHandle(j.file);
-        char path[TEXT_CAPACITY];
+        char path[JOURNAL_PATH_CAPACITY];
         if (!journalPath(path)) DeleteFileA(path);
     }
     j.file = nullptr;
@@ -108,9 +113,9 @@ int startRunJournal() {
     j.written = 0;
     j.lastLine = 0;
     j.madeCount = 0;
-    char path[TEXT_CAPACITY];
+    char path[JOURNAL_PATH_CAPACITY];
     if (!journalPath(path)) {
-        JournalTrust trust;
+        static JournalTrust trust;
         trustOfSetup(&trust);
         undoJournalFile(path, trust);
     }
@@ -147,6 +152,15 @@ void journalDropLast() {
         !SetEndOfFile(j.file))
         SetFilePointer(j.file, 0, nullptr, FILE_END);
     j.written = j.lastLine;
+}
+
+int declareTypeKey(const char* base, const char* key) {
+    RunJournal& j = setup.runJournal;
+    if (j.typeScopeCount >= RUN_TYPE_SCOPES || strncmp(key, "HKCR\\", ROOT_PREFIX_LENGTH) ||
+        makeKeyScope(&j.typeScopes[j.typeScopeCount], base, key))
+        return 1;
+    j.typeScopeCount++;
+    return 0;
 }
 
 void rememberMadeFolder(const char* folder) {

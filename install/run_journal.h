@@ -1,15 +1,17 @@
 // The journal of one installation run: every folder, file, temporary file, set-aside
 // file, key and value is named in it before it is made, in memory for the rollback of
-// a failed or aborted run, and in a file in the installation folder (RUN_JOURNAL_NAME)
-// for a run that is killed: the next install or uninstall undoes what it names.
+// a failed or aborted run, and in a file in the Windows folder named after the
+// product's Uninstall key (runJournalPath) for a run that is killed: the next install
+// or uninstall undoes what it names.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
 #include "install/install_log.h"
 #include "install/journal_records.h"
 #include "install/journal_undo.h"
+#include "install/journal_trust.h"
 
-enum { MADE_FOLDERS_KEPT = 16 };
+enum { MADE_FOLDERS_KEPT = 16, RUN_TYPE_SCOPES = 24 };
 
 struct RunJournal {
     InstallLog text;     // this run's lines
@@ -19,10 +21,19 @@ struct RunJournal {
     // The folders this run created, the latest MADE_FOLDERS_KEPT of them.
     char madeFolders[MADE_FOLDERS_KEPT][JOURNAL_PATH_CAPACITY];
     uint32_t madeCount;
+    // The file-type keys the product script writes (declareTypeKey).
+    JournalKeyScope typeScopes[RUN_TYPE_SCOPES];
+    uint32_t typeScopeCount;
 };
 
-// Starts this run's journal, after undoing one that a killed run left in the
-// installation folder. 0, or 1 when memory ran out.
+// Names a key below HKEY_CLASSES_ROOT that the product script writes its file types
+// into, with the base above which the run never creates a level ("HKCR" for a class
+// of its own). Called at start-up: a journal a killed run left is trusted within these
+// keys besides the product's own. 0, or 1 when they are full or no such keys.
+int declareTypeKey(const char* base, const char* key);
+
+// Starts this run's journal, after undoing the one that a killed run of the same
+// product left. 0, or 1 when memory ran out.
 int startRunJournal();
 
 // Names what is about to be made (journal_records.h gives the kinds). 0, or 1 when

@@ -6,6 +6,7 @@
 #include "app/sound_cues.h"
 #include "install/product_system_changes.h"
 #include "products/wizard_pages.h"
+#include "shelltypes/file_types.h"
 
 enum { RESOURCE_STAGE = 1 };
 enum { CONTROL_STAGE = 2, SUPPORTED_SYSTEMS = 0xFF00, EXCLUDED_SYSTEMS = 0x300 };
@@ -30,6 +31,7 @@ static int32_t payloadOpened() {
     for (const auto& b : backgrounds)
         failed |= loadBackground(findEntry(payload, RESOURCE_STAGE, b.name), b.slot, b.marginX,
                                  b.marginY, 0);
+    declareWriterTypeKeys();
     startSoundCues();
     return failed ? ANSWER_FAILED : ANSWER_DONE;
 }

@@ -50,6 +50,13 @@ static int32_t payloadOpened() {
     setOsMasks(settings.supportedOsMask, settings.excludedOsMask);
     setRequireAdmin(1);  // it writes HKLM and the install log's protected digest
     setControlStage(CONTROL_STAGE);
+    for (int t = 0; t < settings.typeCount; t++) {
+        const char* const keys[] = {settings.types[t].extension, settings.types[t].className};
+        for (const char* key : keys) {
+            char path[TEXT_CAPACITY];
+            if (!copyText(path, "HKCR\\") && !appendText(path, key)) declareTypeKey("HKCR", path);
+        }
+    }
     for (int slot = 0; slot < GENERIC_BACKGROUND_SLOTS; slot++) {
         const GenericBackground& b = settings.backgrounds[slot];
         if (b.entry >= 0 && loadBackground(b.entry, slot, b.marginX, b.marginY, b.flags)) {

@@ -32,6 +32,24 @@ static int addVerbsForExtension(const char* extension, const char* convert) {
     return addVerbsToForeignClass(current, convert);
 }
 
+void declareAudioVerbKeys() {
+    char classPath[SHELL_TEXT_CAPACITY], verbPath[SHELL_TEXT_CAPACITY];
+    if (!classKeyPath(classPath, SHELL_EX_CLASS)) declareTypeKey("HKCR", classPath);
+    static const char* const extensions[] = {".wav", ".mp3"};
+    static const char* const verbs[] = {CONVERT_VERB, "Play with %s"};
+    for (const char* extension : extensions) {
+        char path[SHELL_TEXT_CAPACITY], current[SHELL_TEXT_CAPACITY];
+        if (classKeyPath(path, extension)) continue;
+        declareTypeKey("HKCR", path);
+        if (readDefaultValue(path, current) || !current[0] || lstrcmpiA(current, SHELL_EX_CLASS) == 0 ||
+            classKeyPath(classPath, current))
+            continue;
+        // Another program's class: only the two verbs are the product's.
+        for (const char* verb : verbs)
+            if (!verbKeyPath(verbPath, classPath, verb)) declareTypeKey(classPath, verbPath);
+    }
+}
+
 int registerAudioVerbs() {
     char convert[SHELL_TEXT_CAPACITY], classPath[SHELL_TEXT_CAPACITY];
     if (convertCommand(convert) || classKeyPath(classPath, SHELL_EX_CLASS) ||

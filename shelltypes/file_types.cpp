@@ -80,6 +80,19 @@ int registerItemListType(uint32_t reregister) { return registerType(ITEM_LIST, r
 int registerFileListType(uint32_t reregister) { return registerType(FILE_LIST, reregister); }
 int registerScheduleType(uint32_t reregister) { return registerType(SCHEDULE, reregister); }
 
+void declareWriterTypeKeys() {
+    const TypeSpec* const types[] = {&ALBUM_PLAY, &TEMPLATE, &LIBRARY, &ITEM_LIST, &FILE_LIST, &SCHEDULE};
+    char path[SHELL_TEXT_CAPACITY];
+    for (const TypeSpec* type : types) {
+        const char* const keys[] = {type->extension, type->className};
+        for (const char* key : keys)
+            if (!classKeyPath(path, key)) declareTypeKey("HKCR", path);
+    }
+    // The album type's folder verb: a fresh system may lack Directory\shell too.
+    declareTypeKey("HKCR", "HKCR\\Directory\\shell\\JovMedia.Surf");
+    declareAudioVerbKeys();
+}
+
 void removeOldProductVerbs(HKEY classKey, const char* verbBase) {
     static const char* const products[] = {"JovDJ", "JovAV Pro", "JovAV Free"};
     char key[SHELL_TEXT_CAPACITY];

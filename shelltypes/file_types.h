@@ -18,6 +18,10 @@ int registerScheduleType(uint32_t reregister);
 // extension already names (which also gains "Play with <product>"). 0 or 1.
 int registerAudioVerbs();
 
+// Names to the run journal every key below HKEY_CLASSES_ROOT that the writers above
+// write, the classes ".wav" and ".mp3" name now among them. Call at start-up.
+void declareWriterTypeKeys();
+
 // Deletes the verbs that older products of the maker left on classKey, for the verb
 // base "Play" or "Open". Deletion errors are ignored.
 void removeOldProductVerbs(HKEY classKey, const char* verbBase);

@@ -33,13 +33,17 @@ int readDefaultValue(const char* keyPath, char (&value)[SHELL_TEXT_CAPACITY]) {
     return copyText(value, buffer);
 }
 
-int setVerbCommand(const char* classPath, const char* verbFormat, const char* command) {
-    char verb[SHELL_TEXT_CAPACITY], path[SHELL_TEXT_CAPACITY];
+int verbKeyPath(char (&path)[SHELL_TEXT_CAPACITY], const char* classPath, const char* verbFormat) {
+    char verb[SHELL_TEXT_CAPACITY];
     int n = snprintf(verb, sizeof verb, verbFormat, setup.productName);
     if (n < 0 || n >= static_cast<int>(sizeof verb)) return 1;
-    n = snprintf(path, sizeof path, "%s\\shell\\%s\\command", classPath, verb);
-    if (n < 0 || n >= static_cast<int>(sizeof path)) return 1;
-    return setKeyDefault(path, command);
+    n = snprintf(path, sizeof path, "%s\\shell\\%s", classPath, verb);
+    return n < 0 || n >= static_cast<int>(sizeof path);
+}
+
+int setVerbCommand(const char* classPath, const char* verbFormat, const char* command) {
+    char path[SHELL_TEXT_CAPACITY];
+    return verbKeyPath(path, classPath, verbFormat) || appendText(path, "\\command") || setKeyDefault(path, command);
 }
 
 int quotedCommand(char (&command)[SHELL_TEXT_CAPACITY], const char* program, const char* middle,

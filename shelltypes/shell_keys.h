@@ -15,6 +15,10 @@ int setKeyDefault(const char* keyPath, const char* value);
 // The default value of the key at keyPath, cut to SHELL_TEXT_CAPACITY - 1; empty when
 // the key or its value is missing. 1 when it is longer than that or cannot be read.
 int readDefaultValue(const char* keyPath, char (&value)[SHELL_TEXT_CAPACITY]);
+// The verb key "<classPath>\shell\<verb>", verbFormat's %s the product name. 0 or 1.
+int verbKeyPath(char (&path)[SHELL_TEXT_CAPACITY], const char* classPath, const char* verbFormat);
+// The keys of the audio verbs, for declareWriterTypeKeys.
+void declareAudioVerbKeys();
 // The verb key "shell\<verb>\command" below the class at classPath with its command.
 // verbFormat may hold one %s for the product name.
 int setVerbCommand(const char* classPath, const char* verbFormat, const char* command);

@@ -20,22 +20,31 @@ void deleteKeyWithValues(HKEY parent, const char* name) {
     RegDeleteKeyA(parent, name);
 }
 
-// 1 when an Uninstall entry named the missing log and was removed.
-int removeEntryOfMissingLog(const char* logPath) {
-    char name[ENTRY_NAME_CAPACITY];
-    if (findLogEntry(logPath, nullptr, "", name) != LogTrusted) return 0;
-    HKEY entries = openUninstallKey(KEY_READ | KEY_WRITE);
-    if (!entries) return 0;
-    deleteKeyWithValues(entries, name);
-    RegCloseKey(entries);
-    return 1;
+// A string value of key into out; empty when missing, not a string or too long.
+void readText(HKEY key, const char* name, char (&out)[PLAN_PATH_CAPACITY]) {
+    DWORD size = sizeof out - 1, type = 0;
+    LONG read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size);
+    out[read == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? size : 0] = '\0';
 }
 
-}  // namespace
+// The product's keys as its Uninstall entry names them: the entry itself, the
+// product key of its maker ("Publisher") and the App Paths key of its main program
+// ("DisplayIcon"). The file types a run declared are known only to its setup: a
+// killed run's keys of them are left to the next install.
+void addEntryKeyScopes(HKEY entries, const char* name, JournalTrust* trust) {
+    char publisher[PLAN_PATH_CAPACITY] = "", mainProgram[PLAN_PATH_CAPACITY] = "";
+    HKEY entry;
+    if (RegOpenKeyExA(entries, name, 0, KEY_QUERY_VALUE, &entry) == ERROR_SUCCESS) {
+        readText(entry, "Publisher", publisher);
+        readText(entry, "DisplayIcon", mainProgram);
+        RegCloseKey(entry);
+    }
+    addProductKeyScopes(trust, publisher, name, mainProgram, name);
+}
 
 // A setup that is running holds its journal open for writing and shares it for reading
 // only: opening it to read fails with a sharing violation.
-static bool heldByARunningSetup(const char* journal) {
+bool heldByARunningSetup(const char* journal) {
     HANDLE file = CreateFileA(journal, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
@@ -44,25 +53,35 @@ static bool heldByARunningSetup(const char* journal) {
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+}  // namespace
+
 int removeRunLeftovers(const RemovalContext& context) {
-    JournalTrust trust{};
+    char name[ENTRY_NAME_CAPACITY];
+    if (findLogEntry(context.logPath, nullptr, "", name) != LogTrusted) return LeftoversNone;
+    char windows[MAX_PATH], journal[JOURNAL_PATH_CAPACITY];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (!n || n >= sizeof windows || runJournalPath(journal, windows, name)) return LeftoversNone;
+    if (heldByARunningSetup(journal)) return LeftoversBusy;
+    HKEY entries = openUninstallKey(KEY_READ | KEY_WRITE);
+    if (!entries) return LeftoversNone;
+    static JournalTrust trust;
+    trust = JournalTrust{};
     copyTextCut(trust.journalFolder, context.logPath);
     char* slash = strrchr(trust.journalFolder, '\\');
-    if (!slash) return LeftoversNone;
-    *slash = '\0';
+    if (slash) *slash = '\0';
     for (int i = 0; i < 2; i++) {
         copyTextCut(trust.programsFolders[i], context.programsFolders[i]);
         copyTextCut(trust.desktopFolders[i], context.desktopFolders[i]);
     }
     // The uninstaller stays: it is running, and it is the one file the setup never logs.
-    char journal[PLAN_PATH_CAPACITY];
-    if (copyText(journal, trust.journalFolder) || appendText(journal, "\\") || appendText(journal, RUN_JOURNAL_NAME))
-        return LeftoversNone;
-    if (heldByARunningSetup(journal)) return LeftoversBusy;
-    if (!undoJournalFile(journal, trust)) return LeftoversNone;
+    addEntryKeyScopes(entries, name, &trust);
+    int result = LeftoversNone;
     // A journal means the install never finished; without its log, the entry it made
     // vouches for nothing.
-    if (GetFileAttributesA(context.logPath) != INVALID_FILE_ATTRIBUTES) return LeftoversNone;
-    removeEntryOfMissingLog(context.logPath);
-    return LeftoversRemoved;
+    if (slash && undoJournalFile(journal, trust) && GetFileAttributesA(context.logPath) == INVALID_FILE_ATTRIBUTES) {
+        deleteKeyWithValues(entries, name);
+        result = LeftoversRemoved;
+    }
+    RegCloseKey(entries);
+    return result;
 }

@@ -1,6 +1,6 @@
-// What an install that was killed leaves for the uninstaller: its run journal beside
-// the log, and, when it was killed after registering but before writing its log, an
-// Uninstall entry whose log does not exist.
+// What an install that was killed leaves for the uninstaller: its run journal in the
+// Windows folder, named after the Uninstall entry that names the log, and, when it was
+// killed after registering but before writing its log, that entry with no log.
 #pragma once
 #include "uninstall/removal_plan.h"
 
@@ -10,7 +10,7 @@ enum LeftoversResult {
     LeftoversBusy,      // a setup that is running holds the journal
 };
 
-// Undoes a journal left in the log's folder. When the log itself does not exist, also
-// removes the Uninstall entry that names it: the journal shows that its install never
-// finished.
+// Undoes the journal of the Uninstall entry that names the log, within the log's folder
+// and the product's keys as that entry names them. When the log itself does not exist,
+// also removes the entry: the journal shows that its install never finished.
 int removeRunLeftovers(const RemovalContext& context);

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string>
 #include "install/earlier_install.h"
+#include "common/sha256.h"
 
 namespace {
 
@@ -17,11 +18,33 @@ std::string writeEarlierLog(const char* product, const std::string& records) {
     return path;
 }
 
-std::string carried(const char* earlierProduct, const std::string& records) {
+std::string digestOfFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    std::string bytes;
+    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+    fclose(f);
+    Sha256 hash;
+    sha256Start(&hash);
+    sha256Add(&hash, bytes.data(), bytes.size());
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256Finish(&hash, digest);
+    char hex[SHA256_HEX_CAPACITY];
+    sha256Hex(digest, hex);
+    return hex;
+}
+
+enum Voucher { RIGHT_DIGEST, OTHER_DIGEST, NO_DIGEST };
+
+std::string carried(const char* earlierProduct, const std::string& records, Voucher voucher = RIGHT_DIGEST) {
     std::string path = writeEarlierLog(earlierProduct, records);
+    std::string digest = voucher == RIGHT_DIGEST ? digestOfFile(path) : voucher == OTHER_DIGEST ? std::string(64, 'a') : "";
     InstallLog log;
     createInstallLog(&log, INSTALL_LOG_INITIAL_CAPACITY);
-    carryEarlierCreations(&log, path.c_str(), "Jov AudioVision 2");
+    LogRecords earlier;
+    if (loadEarlierLog(path.c_str(), "Jov AudioVision 2", digest.c_str(), &earlier) == 0) {
+        carryEarlierCreations(&log, earlier);
+        freeLogRecords(&earlier);
+    }
     std::string text = log.text;
     discardInstallLog(&log);
     remove(path.c_str());
@@ -36,6 +59,15 @@ TEST(EarlierInstall, WhatItCreatedIsCarriedAndWhatItFoundIsNot) {
     EXPECT_EQ(created, carried("Jov AudioVision 2", created + found));
     EXPECT_EQ("", carried("Another Product", created));
     EXPECT_EQ("", carried("Jov AudioVision 2", created + "CD=\"cut short"));  // not a log
+}
+
+// The earlier log lies in a folder others may write: one whose bytes the Uninstall
+// entry does not vouch for could name any key as the product's.
+TEST(EarlierInstall, OnlyALogItsUninstallEntryVouchesForIsRead) {
+    std::string planted = "CK=\"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\",\"c\"\r\n";
+    EXPECT_EQ(planted, carried("Jov AudioVision 2", planted, RIGHT_DIGEST));
+    EXPECT_EQ("", carried("Jov AudioVision 2", planted, OTHER_DIGEST));
+    EXPECT_EQ("", carried("Jov AudioVision 2", planted, NO_DIGEST));
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ struct RegValue {
 };
 RegValue readRegValue(HKEY root, const std::string& key, const char* name);
 bool regKeyExists(HKEY root, const std::string& key);
+// Creates key with every missing level and sets the string value name (null: the default).
+void setRegValue(HKEY root, const std::string& key, const char* name, const std::string& text);
 void deleteRegTree(HKEY root, const std::string& key);
 
 // Answers what the engine shows while it lives: message boxes with OK (their texts

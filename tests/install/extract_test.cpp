@@ -21,6 +21,7 @@ struct Extract : ::testing::Test {
         ASSERT_EQ(0, loadTestArchive("engine.jsa"));
         folder = scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         resetEngine(folder);
+        strcpy(setup.productName, "Jov Extract Test");  // names the run journal
         product = setup.installFolder;
         CreateDirectoryA(product.c_str(), nullptr);
     }

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 #include "install/journal_records.h"
 #include "install/journal_trust.h"
 
 namespace {
 
-std::string line(char kind, const char* first, const char* second = "", const char* old = "") {
+std::string line(char kind, const std::string& first, const char* second = "", const char* old = "") {
     char text[JOURNAL_LINE_CAPACITY];
-    return formatJournalLine(text, kind, first, second, old) ? std::string("refused") : std::string(text);
+    return formatJournalLine(text, kind, first.c_str(), second, old) ? std::string("refused") : std::string(text);
 }
 
 JournalRecords parse(const std::string& text) {
@@ -88,6 +89,12 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
     strcpy(trust.programsFolders[1], "C:\\ProgramData\\Start Menu\\Programs");
     strcpy(trust.desktopFolders[0], "C:\\Users\\admin\\Desktop");
     strcpy(trust.uninstallerPath, "C:\\windows\\JOV_UI.EXE");
+    ASSERT_EQ(0, addProductKeyScopes(&trust, "Jov", "Jov Player", "Bin\\JovPlay.exe", "Jov Player"));
+    ASSERT_EQ(0, addKeyScope(&trust, "HKCR", "HKCR\\.jov"));
+    ASSERT_EQ(0, addKeyScope(&trust, "HKCR\\mp3file", "HKCR\\mp3file\\shell\\Play with Jov Player"));
+    const std::string product = "HKLM\\Software\\Jov\\Jov Player";
+    const std::string uninstall = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    const std::string appPaths = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
     const struct {
         std::string text;
         int trusted;  // of the last line
@@ -112,18 +119,41 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\Program Files\\Jov\\a.exe.~k0"), 1},
         {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\Program Files\\Jov\\b.exe.~k0"), 0},
         {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\secret.txt"), 0},
+        // Keys: only the product's own, those its file types declare, and the levels
+        // a run may have had to create on the way to them.
+        {line('K', product), 1},
+        {line('K', product + "\\1.2.3\\Settings"), 1},
         {line('K', "HKLM\\Software\\Jov"), 1},
+        {line('K', "HKLM\\Software"), 0},
+        {line('K', "HKLM\\System"), 0},
+        {line('K', "HKLM\\Software\\Jov\\Jov Other"), 0},
+        {line('K', "HKLM\\Software\\Jov\\Jov Player 2"), 0},
+        {line('K', uninstall + "Jov Player"), 1},
+        {line('K', uninstall + "Other Product"), 0},
+        {line('K', appPaths + "JovPlay.exe"), 1},
+        {line('K', appPaths + "notepad.exe"), 0},
+        {line('K', "HKCR\\.jov\\ShellNew"), 1},
+        {line('K', "HKCR\\txtfile"), 0},
+        {line('K', "HKCR\\mp3file\\shell"), 1},
+        {line('K', "HKCR\\mp3file"), 0},  // another program's class: above its base
+        {line('K', "HKCR\\mp3file\\shell\\open"), 0},
         {line('K', "HKXX\\Software\\Jov"), 0},
-        {line('V', "HKLM\\Software\\Jov", "x", "-"), 0},  // a key the run did not create
-        {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov\\Sub", "x", "-"), 1},
-        {line('V', "HKLM\\Software\\Jov", "x", "-") + line('K', "HKLM\\Software\\Jov"), 1},
+        // Values: deleted only in a key of the product that the journal created.
+        {line('V', product, "x", "-"), 0},  // a key the run did not create
+        {line('K', product) + line('V', product + "\\Sub", "x", "-"), 1},
+        {line('V', product, "x", "-") + line('K', product), 1},
+        {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov", "x", "-"), 0},  // only on the way
+        {line('K', "HKLM\\Software") +
+             line('V', "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "x", "-"), 0},
+        {line('K', "HKLM\\System\\CurrentControlSet\\Services\\Victim") +
+             line('V', "HKLM\\System\\CurrentControlSet\\Services\\Victim", "ImagePath", "-"), 0},
+        {line('K', "HKCR\\txtfile") + line('V', "HKCR\\txtfile\\shell\\open\\command", "", "-"), 0},
+        {line('K', "HKCR\\mp3file\\shell\\Play with Jov Player") +
+             line('V', "HKCR\\mp3file\\shell\\Play with Jov Player\\command", "", "-"), 1},
         // A key the journal itself says it created held no values before, so a value in
         // it with old data is not one its run set: restoring it would write whatever
         // the journal says anywhere below a key it claims.
-        {line('K', "HKLM\\Software") +
-             line('V', "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "x", "1:6300"),
-         0},
-        {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov", "x", "4:01000000"), 0},
+        {line('K', product) + line('V', product, "x", "4:01000000"), 0},
     };
     for (const auto& c : cases) {
         JournalRecords records = parse(c.text);
@@ -131,6 +161,33 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         EXPECT_EQ(c.trusted, journalRecordTrusted(records, records.count - 1, trust)) << c.text;
         freeJournalRecords(&records);
     }
+}
+
+TEST(JournalTrust, ScopesAreKeysBelowTheirBase) {
+    JournalTrust trust{};
+    EXPECT_EQ(0, addKeyScope(&trust, "HKCR", "HKCR\\.jov"));
+    EXPECT_EQ(1, addKeyScope(&trust, "HKCR", "HKCR"));
+    EXPECT_EQ(1, addKeyScope(&trust, "HKLM\\Software", "HKLM\\Software"));
+    EXPECT_EQ(1, addKeyScope(&trust, "HKLM\\Software\\Jov", "HKLM\\Software\\Jovial"));
+    EXPECT_EQ(1, addKeyScope(&trust, "HKCR", "HKLM\\Software"));
+    EXPECT_EQ(1, addKeyScope(&trust, "HKCR", "HKCR\\.jov\\"));
+    for (int i = 1; i < JOURNAL_KEY_SCOPES; i++) EXPECT_EQ(0, addKeyScope(&trust, "HKCR", "HKCR\\.x"));
+    EXPECT_EQ(1, addKeyScope(&trust, "HKCR", "HKCR\\.y"));  // full
+    EXPECT_EQ(static_cast<uint32_t>(JOURNAL_KEY_SCOPES), trust.keyScopeCount);
+}
+
+TEST(JournalPlace, TheJournalIsNamedAfterTheUninstallKeyInTheWindowsFolder) {
+    char path[JOURNAL_PATH_CAPACITY];
+    ASSERT_EQ(0, runJournalPath(path, "C:\\WINDOWS", "Acme Notes"));
+    EXPECT_STREQ("C:\\WINDOWS\\JovSetup Acme Notes.jsj", path);
+    ASSERT_EQ(0, runJournalPath(path, "C:\\", "Acme Notes"));
+    EXPECT_STREQ("C:\\JovSetup Acme Notes.jsj", path);
+    // A key name that would lead elsewhere, or name nothing, gives no journal.
+    for (const char* name : {"", "..\\..\\Users\\Public\\x", "a:b", "Notes.", "CON"}) {
+        EXPECT_EQ(1, runJournalPath(path, "C:\\WINDOWS", name)) << name;
+        EXPECT_STREQ("", path);
+    }
+    EXPECT_EQ(1, runJournalPath(path, "C:\\WINDOWS", std::string(240, 'n').c_str()));
 }
 
 }  // namespace

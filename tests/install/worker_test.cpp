@@ -55,6 +55,13 @@ struct Worker : ::testing::Test {
         deleteRegTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Jov Worker Product");
         deleteRegTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\JovMain.exe");
     }
+    // Where the setup keeps the journal of a run of this product.
+    static std::string journalFile() {
+        char windows[MAX_PATH], path[JOURNAL_PATH_CAPACITY];
+        GetWindowsDirectoryA(windows, sizeof windows);
+        runJournalPath(path, windows, setup.productName);
+        return path;
+    }
     // Runs the worker and pumps messages until it posts its final message.
     MSG run() {
         HANDLE thread = CreateThread(nullptr, 0, InstallWorker, nullptr, 0, nullptr);
@@ -397,7 +404,7 @@ TEST_F(Worker, FileHeldWithReadAndWriteSharingIsWrittenInPlace) {
     // Neither the temporary file, nor the old content set aside, nor the journal stays.
     std::vector<std::string> names = folderNames(setup.installFolder);
     for (const std::string& name : names) EXPECT_EQ(std::string::npos, name.find('~')) << name;
-    EXPECT_EQ(0, std::count(names.begin(), names.end(), std::string(RUN_JOURNAL_NAME)));
+    EXPECT_FALSE(fileExists(journalFile()));
 }
 
 TEST_F(Worker, JournalOfAKilledRunIsUndoneBeforeTheNextRun) {
@@ -411,17 +418,15 @@ TEST_F(Worker, JournalOfAKilledRunIsUndoneBeforeTheNextRun) {
     writeFileText(product + "swap.txt", "new content", 0);
     writeFileText(product + "swap.txt.~k3", "old content", YEAR_2019);  // aside, then replaced
     writeFileText(outside, "not below the journal's folder", 0);
-    const std::string key = "Software\\Jov Worker Company\\Left";
-    HKEY created;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr);
-    RegSetValueExA(created, "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
-    RegCloseKey(created);
+    const std::string key = "Software\\Jov Worker Company\\Jov Worker Product\\Left";
+    setRegValue(HKEY_LOCAL_MACHINE, key, "Value", "x");
     std::string journal = "D\t" + product + "Left\r\n" "F\t" + product + "Left\\big.bin\r\n" "T\t" + product +
                           "readme.txt.~j0\r\n" "A\t" + product + "keep.txt\t" + product + "keep.txt.~k0\r\n" "A\t" +
                           product + "swap.txt\t" + product + "swap.txt.~k3\r\n" "W\t" + product + "swap.txt\r\n" "F\t" +
-                          outside + "\r\n" "K\tHKLM\\Software\\Jov Worker Company\r\n" "K\tHKLM\\" + key +
+                          outside + "\r\n" "K\tHKLM\\Software\\Jov Worker Company\r\n"
+                          "K\tHKLM\\Software\\Jov Worker Company\\Jov Worker Product\r\n" "K\tHKLM\\" + key +
                           "\r\n" "V\tHKLM\\" + key + "\tValue\t-\r\n" "F\t" + product + "cut";
-    writeFileText(product + RUN_JOURNAL_NAME, journal, 0);
+    writeFileText(journalFile(), journal, 0);
     writeFileText(product + "cut", "named on a line the kill cut short", 0);
 
     eventAnswer = ANSWER_DONE;  // the run itself then makes only its log
@@ -436,6 +441,73 @@ TEST_F(Worker, JournalOfAKilledRunIsUndoneBeforeTheNextRun) {
     EXPECT_EQ(YEAR_2019, fileWriteTime(product + "swap.txt"));
     EXPECT_TRUE(fileExists(outside));
     EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, "Software\\Jov Worker Company"));
+    EXPECT_FALSE(fileExists(journalFile()));
+}
+
+// Journals that name what is not the product's: planted in the installation folder,
+// which others may write, the setup never reads them; in the Windows folder they are
+// undone only within the product's own keys. Either way everything outside stays.
+TEST_F(Worker, PlantedJournalsChangeNothingOutsideTheProduct) {
+    const std::string runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string service = "System\\CurrentControlSet\\Services\\JovVictimSvc";
+    const std::string other = "Software\\Jov Worker Company\\Other Product";
+    const struct {
+        HKEY root;
+        std::string key;
+        const char* name;
+    } victims[] = {
+        {HKEY_LOCAL_MACHINE, runKey, "JovSecurityAgent"}, {HKEY_LOCAL_MACHINE, service, "ImagePath"},
+        {HKEY_LOCAL_MACHINE, service, "Start"},        {HKEY_LOCAL_MACHINE, other, "Path"},
+        {HKEY_CLASSES_ROOT, "JovVictimClass\\shell\\open\\command", nullptr},
+        {HKEY_CURRENT_USER, "Software\\JovVictim", "Setting"},
+    };
+    const std::string K = "K\t", V = "V\t";
+    const struct {
+        const char* what;
+        std::string records;
+    } cases[] = {
+        {"a system key and a value below it", K + "HKLM\\Software\r\n" + V + "HKLM\\" + runKey + "\tJovSecurityAgent\t-\r\n"},
+        {"a service's key and its values", K + "HKLM\\System\r\n" + K + "HKLM\\" + service + "\r\n" + V + "HKLM\\" +
+                                               service + "\tImagePath\t-\r\n" + V + "HKLM\\" + service + "\tStart\t-\r\n"},
+        {"old data for a value outside", K + "HKLM\\" + runKey + "\r\n" + V + "HKLM\\" + runKey + "\tJovSecurityAgent\t1:6576696c00\r\n"},
+        {"another product of the same maker", K + "HKLM\\Software\\Jov Worker Company\r\n" + K + "HKLM\\" + other + "\r\n" +
+                                                  V + "HKLM\\" + other + "\tPath\t-\r\n"},
+        {"a class the product does not declare", K + "HKCR\\JovVictimClass\r\n" + V +
+                                                     "HKCR\\JovVictimClass\\shell\\open\\command\t\t-\r\n"},
+        {"a user's key", K + "HKCU\\Software\\JovVictim\r\n" + V + "HKCU\\Software\\JovVictim\tSetting\t-\r\n"},
+        {"a key that existed before", K + "HKLM\\Software\\Jov Worker Company\\Jov Worker Product\r\n" + V + "HKLM\\" +
+                                          other + "\tPath\t-\r\n"},
+    };
+    const std::string product = setup.installFolder, mine = product + "mine.txt";
+    for (const auto& c : cases) {
+        for (bool inProductFolder : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (inProductFolder ? ", in the product's folder" : ", in the Windows folder"));
+            for (const auto& v : victims) setRegValue(v.root, v.key, v.name, "the victim's");
+            CreateDirectoryA(setup.installFolder, nullptr);
+            writeFileText(mine, "not the product's", 0);
+            std::string journal = c.records + (inProductFolder ? "F\t" + mine + "\r\n" : "");
+            writeFileText(inProductFolder ? product + "JovSetup run journal.jsj" : journalFile(), journal, 0);
+            eventAnswer = ANSWER_DONE;
+            resetEngine(folder);
+            discardInstallLog(&setup.installLog);
+            setup.mainWindow = main;
+            setup.pageWindow = page;
+            EXPECT_EQ(static_cast<UINT>(WM_SETUP_INSTALLED), run().message);
+            for (const auto& v : victims)
+                EXPECT_EQ("the victim's", readRegValue(v.root, v.key, v.name).data) << v.key << " " << (v.name ? v.name : "");
+            EXPECT_TRUE(fileExists(mine));
+            EXPECT_FALSE(fileExists(journalFile()));
+            DeleteFileA((product + "JovSetup run journal.jsj").c_str());
+        }
+    }
+    deleteRegTree(HKEY_LOCAL_MACHINE, service);
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, runKey.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "JovSecurityAgent");
+        RegCloseKey(key);
+    }
+    deleteRegTree(HKEY_CLASSES_ROOT, "JovVictimClass");
+    deleteRegTree(HKEY_CURRENT_USER, "Software\\JovVictim");
 }
 
 // The log's date is Windows' local time, whatever time zone a TZ variable names for the

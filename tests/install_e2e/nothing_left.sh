@@ -9,9 +9,10 @@
 #   read_only_key  a class the product writes below is read-only (READ_ONLY_KEY, the
 #                  tool that makes it so): the unattended install fails in its file
 #                  types, after many keys of its own, and takes every one back
-#   killed         the setup is killed while it copies a large file; the next install
-#                  (SECOND_SETUP, the same product) undoes what that run made, and its
-#                  uninstall leaves nothing either
+#   killed         the setup is killed while it copies a large file, leaving its journal
+#                  in the Windows folder; the next install (SECOND_SETUP, the same
+#                  product) undoes what that run made, and its uninstall leaves nothing
+#                  either
 . "$(dirname "$0")/install_lib.sh"
 . "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$3"
@@ -69,13 +70,14 @@ killed)
   for _ in $(seq 600); do [ -e "$product/Big/big.bin" ] && break; sleep 0.05; done
   wineserver -k
   wait "$driver_job"
-  check "[ -e \"$product/Big/big.bin\" ] && [ -e \"$product/JovSetup run journal.jsj\" ]"
+  journal="$c/windows/JovSetup Jov AudioVision 2.jsj"
+  check "[ -e \"$product/Big/big.bin\" ] && [ -e \"$journal\" ]"
   check "[ ! -e \"$product/JovAV.jsi\" ]"
   wineserver -p >/dev/null 2>&1 </dev/null || true
   setup_exe=$second_setup
   install_silent
   expect_lines <<<'exit 0'
-  check "[ ! -e \"$product/JovSetup run journal.jsj\" ]"
+  check "[ ! -e \"$journal\" ]"
   check "[ -z \"\$(ls \"$product\" | grep '~')\" ]"
   wine 'C:\windows\JOV_UI.EXE' /quiet "$win_product\\JovAV.jsi" </dev/null >/dev/null 2>&1
   same "$?" 0

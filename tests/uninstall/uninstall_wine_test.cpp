@@ -88,6 +88,17 @@ bool valueExists(const std::string& key, const char* name, HKEY root = HKEY_CURR
     return found;
 }
 
+// A string value's text; "" when it is missing.
+std::string valueText(const std::string& key, const char* name, HKEY root = HKEY_CURRENT_USER) {
+    HKEY k;
+    char data[256] = "";
+    DWORD size = sizeof data - 1;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
+    if (RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS) data[0] = '\0';
+    RegCloseKey(k);
+    return data;
+}
+
 void deleteKeyTree(const std::string& key, HKEY root = HKEY_CURRENT_USER) {
     HKEY k;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
@@ -396,26 +407,31 @@ TEST(UninstallerRun, TamperedLogsTouchNothingAndTheRefusalSaysWhy) {
     DeleteFileA((p.desktop + "\\JovUninstallTest tampered.txt").c_str());
 }
 
-// What an install killed before its log leaves: a journal beside the missing log and an
-// Uninstall entry that names it. The uninstaller clears both and exits 0; an entry that
-// names another log stays.
+// Where a setup keeps the journal of a run of the product whose Uninstall key is entry.
+std::string journalOf(const std::string& entry) { return "C:\\windows\\JovSetup " + entry + ".jsj"; }
+
+// What an install killed before its log leaves: its journal in the Windows folder and an
+// Uninstall entry that names the missing log. The uninstaller clears both and exits 0;
+// an entry that names another log stays.
 TEST(UninstallerRun, KilledInstallsLeftoversGoThoughItsLogIsMissing) {
     Product p("killed");
     makeFolder(p.app);
     writeFile(p.app + "\\big.bin", "the first megabytes");
-    setValue(p.regKey, "Path", p.app.c_str());
-    writeFile(p.app + "\\JovSetup run journal.jsj",
-              "D\t" + p.app + "\r\nF\t" + p.app + "\\big.bin\r\nK\tHKCU\\" + p.regKey + "\r\nV\tHKCU\\" + p.regKey +
-                  "\tPath\t-\r\n");
+    const std::string productKey = "Software\\JovUninstallTest\\" + p.entry;
+    setValue(productKey, "Path", p.app.c_str(), HKEY_LOCAL_MACHINE);
+    writeFile(journalOf(p.entry), "D\t" + p.app + "\r\nF\t" + p.app + "\\big.bin\r\nK\tHKLM\\Software\\JovUninstallTest\r\n"
+                                  "K\tHKLM\\" + productKey + "\r\nV\tHKLM\\" + productKey + "\tPath\t-\r\n");
     const std::string killed = uninstallBase + p.entry, other = uninstallBase + p.entry + " other";
     const std::string killedCommand = "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"";
     const std::string otherCommand = "\"C:\\windows\\JOV_UI.EXE\" \"" + p.app + "\\Other.jsi\"";
     setValue(killed, "UninstallString", killedCommand.c_str(), HKEY_LOCAL_MACHINE);
     setValue(killed, "DisplayName", "Jov Test", HKEY_LOCAL_MACHINE);
+    setValue(killed, "Publisher", "JovUninstallTest", HKEY_LOCAL_MACHINE);
     setValue(other, "UninstallString", otherCommand.c_str(), HKEY_LOCAL_MACHINE);
     EXPECT_EQ(0, runQuiet(p.log));
     EXPECT_FALSE(exists(p.app));
-    EXPECT_FALSE(keyExists(p.regKey));
+    EXPECT_FALSE(keyExists(productKey, HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(exists(journalOf(p.entry)));
     EXPECT_FALSE(valueExists(killed, "UninstallString", HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(valueExists(killed, "DisplayName", HKEY_LOCAL_MACHINE));
     EXPECT_TRUE(valueExists(other, "UninstallString", HKEY_LOCAL_MACHINE));
@@ -518,7 +534,9 @@ TEST(UninstallerRun, AJournalHeldByARunningSetupIsLeftAlone) {
     Product p("running");
     makeFolder(p.app);
     writeFile(p.app + "\\big.bin", "the first megabytes");
-    const std::string journal = p.app + "\\JovSetup run journal.jsj";
+    const std::string command = "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"";
+    setValue(uninstallBase + p.entry, "UninstallString", command.c_str(), HKEY_LOCAL_MACHINE);
+    const std::string journal = journalOf(p.entry);
     writeFile(journal, "D\t" + p.app + "\r\nF\t" + p.app + "\\big.bin\r\n");
     HANDLE held = CreateFileA(journal.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -546,6 +564,66 @@ TEST(UninstallerRun, AMissingLogRemovesNothingAndKeepsTheEntry) {
     EXPECT_EQ(6, finish(u));
     EXPECT_NE(std::string::npos, refusal.text.find("cannot be used: it is missing.")) << refusal.text;
     EXPECT_TRUE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+}
+
+// Journals that name what is not the product's: one planted in the product's folder,
+// which others may write, is never read; the one in the Windows folder is undone only
+// within the product's folder and its own keys as its Uninstall entry names them.
+TEST(UninstallerRun, PlantedJournalsChangeNothingOutsideTheProduct) {
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string service = "System\\CurrentControlSet\\Services\\JovUninstallVictim";
+    const std::string sibling = "Software\\JovUninstallTest\\JovUninstallTest sibling";
+    const struct {
+        HKEY root;
+        std::string key;
+        const char* name;
+    } victims[] = {
+        {HKEY_LOCAL_MACHINE, run, "JovUninstallAgent"}, {HKEY_LOCAL_MACHINE, service, "ImagePath"},
+        {HKEY_LOCAL_MACHINE, sibling, "Path"},          {HKEY_CLASSES_ROOT, "JovUninstallVictim\\shell\\open\\command", ""},
+        {HKEY_CURRENT_USER, "Software\\JovUninstallVictim", "Setting"},
+    };
+    const struct {
+        const char* what;
+        std::string records;
+    } cases[] = {
+        {"a system key and a value below it", "K\tHKLM\\Software\r\nV\tHKLM\\" + run + "\tJovUninstallAgent\t-\r\n"},
+        {"a service's key", "K\tHKLM\\" + service + "\r\nV\tHKLM\\" + service + "\tImagePath\t-\r\n"},
+        {"old data for a value outside", "K\tHKLM\\" + run + "\r\nV\tHKLM\\" + run + "\tJovUninstallAgent\t1:7800\r\n"},
+        {"another product of the same maker", "K\tHKLM\\Software\\JovUninstallTest\r\nK\tHKLM\\" + sibling +
+                                                  "\r\nV\tHKLM\\" + sibling + "\tPath\t-\r\n"},
+        {"a class", "K\tHKCR\\JovUninstallVictim\r\nV\tHKCR\\JovUninstallVictim\\shell\\open\\command\t\t-\r\n"},
+        {"a user's key", "K\tHKCU\\Software\\JovUninstallVictim\r\nV\tHKCU\\Software\\JovUninstallVictim\tSetting\t-\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool inProductFolder : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (inProductFolder ? ", in the product's folder" : ", in the Windows folder"));
+            Product p("planted");
+            makeFolder(p.app);
+            writeFile(p.app + "\\mine.txt", "not the product's");
+            for (const auto& v : victims) setValue(v.key, v.name, "the victim's", v.root);
+            const std::string entry = uninstallBase + p.entry;
+            const std::string command = "\"C:\\windows\\JOV_UI.EXE\" \"" + p.log + "\"";
+            setValue(entry, "UninstallString", command.c_str(), HKEY_LOCAL_MACHINE);
+            setValue(entry, "Publisher", "JovUninstallTest", HKEY_LOCAL_MACHINE);
+            writeFile(inProductFolder ? p.app + "\\JovSetup run journal.jsj" : journalOf(p.entry),
+                      c.records + (inProductFolder ? "F\t" + p.app + "\\mine.txt\r\n" : ""));
+            runQuiet(p.log);
+            for (const auto& v : victims) EXPECT_EQ("the victim's", valueText(v.key, v.name, v.root)) << v.key << " " << v.name;
+            if (inProductFolder) {
+                EXPECT_TRUE(exists(p.app + "\\mine.txt"));
+            }
+            DeleteFileA(journalOf(p.entry).c_str());
+        }
+    }
+    deleteKeyTree(service, HKEY_LOCAL_MACHINE);
+    deleteKeyTree(sibling, HKEY_LOCAL_MACHINE);
+    deleteKeyTree("JovUninstallVictim", HKEY_CLASSES_ROOT);
+    deleteKeyTree("Software\\JovUninstallVictim");
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, run.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "JovUninstallAgent");
+        RegCloseKey(key);
+    }
 }
 
 TEST(UninstallerDialogs, NoChangesNothing) {
@@ -641,8 +719,8 @@ TEST(UninstallerLinks, LinksInTheProductsFolderAreNotFollowed) {
     deleteKeyTree(uninstallBase + "JovUninstallTest links", HKEY_LOCAL_MACHINE);
 }
 
-// The journal of a killed install lies in the same folder, so the same user may name
-// files behind the link in it: undoing it leaves them alone.
+// A user who may write the product's folder may also put a folder link into it, on the
+// way to files that the killed install's journal names: undoing it leaves them alone.
 TEST(UninstallerLinks, AKilledInstallsJournalIsNotFollowedThroughALink) {
     const std::string app = linksBase + "\\Jov Test", link = app + "\\Data", victim = linksBase + "\\Victim\\victim.txt";
     DWORD attributes = GetFileAttributesA(link.c_str());
@@ -650,12 +728,15 @@ TEST(UninstallerLinks, AKilledInstallsJournalIsNotFollowedThroughALink) {
         GTEST_SKIP() << "no folder link at " << link;
     writeFile(victim, "not the product's");
     writeFile(app + "\\big.bin", "the first megabytes");
-    writeFile(app + "\\JovSetup run journal.jsj",
-              "F\t" + link + "\\victim.txt\r\nF\t" + app + "\\big.bin\r\n");
-    EXPECT_EQ(0, runQuiet(app + "\\JovTest.jsi"));
+    const std::string entry = "JovUninstallTest links journal", log = app + "\\JovTest.jsi";
+    const std::string command = "\"C:\\windows\\JOV_UI.EXE\" \"" + log + "\"";
+    setValue(uninstallBase + entry, "UninstallString", command.c_str(), HKEY_LOCAL_MACHINE);
+    writeFile(journalOf(entry), "F\t" + link + "\\victim.txt\r\nF\t" + app + "\\big.bin\r\n");
+    EXPECT_EQ(0, runQuiet(log));
     EXPECT_TRUE(exists(victim));
     EXPECT_FALSE(exists(app + "\\big.bin"));
     removeTree(linksBase);
+    deleteKeyTree(uninstallBase + entry, HKEY_LOCAL_MACHINE);
 }
 
 // with_swapping_link.sh swaps the product's Data folder for a link to a folder outside
