@@ -145,8 +145,10 @@ void readLogDigest(char (&hex)[SHA256_HEX_CAPACITY]) {
     if (uninstallKeyPath(key) ||
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, key + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS)
         return;
-    DWORD type = 0, size = sizeof hex - 1;
-    LONG read = RegQueryValueExA(entry, LOG_DIGEST_VALUE, nullptr, &type, reinterpret_cast<BYTE*>(hex), &size);
+    char value[SHA256_HEX_CAPACITY + 1];
+    DWORD type = 0, size = sizeof value - 1;
+    LONG read = RegQueryValueExA(entry, LOG_DIGEST_VALUE, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(entry);
-    hex[read == ERROR_SUCCESS && type == REG_SZ ? size : 0] = '\0';
+    value[read == ERROR_SUCCESS && type == REG_SZ ? size : 0] = '\0';
+    copyTextCut(hex, value);
 }
