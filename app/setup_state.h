@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <objidl.h>
 #include "install/install_log.h"
-#include "install/log_records.h"
 #include "install/run_journal.h"
 #include "payload/payload_reader.h"
 
@@ -55,7 +54,6 @@ struct SetupState {
     // install and exit
     volatile int32_t abortRequested;
     InstallLog installLog;
-    LogRecords earlierLog;  // the vouched log of an earlier install of the product, while a run lasts
     RunJournal runJournal;  // what this run makes, for its rollback
     int32_t launchAtExit;
     char launchFile[TEXT_CAPACITY];

@@ -93,8 +93,11 @@ static void addHeaderRecords() {
     addRecord(&setup.installLog, "Datestamp", date, nullptr);
     char digest[SHA256_HEX_CAPACITY];
     readLogDigest(digest);
-    if (loadEarlierLog(setup.installLogPath, setup.productName, digest, &setup.earlierLog) == 0)
-        carryEarlierCreations(&setup.installLog, setup.earlierLog);
+    LogRecords earlier;
+    if (loadEarlierLog(setup.installLogPath, setup.productName, digest, &earlier) == 0) {
+        carryEarlierCreations(&setup.installLog, earlier);
+        freeLogRecords(&earlier);
+    }
 }
 
 // Notes a step's outcome in the account of a silent run and passes its code on.
@@ -177,7 +180,6 @@ DWORD WINAPI InstallWorker(LPVOID) {
         } else {
             RunLock sharedLock = {nullptr};
             code = install(&sharedLock);
-            freeLogRecords(&setup.earlierLog);
             releaseCheckedEntries();
             if (code == ExitDone)
                 commitRun();

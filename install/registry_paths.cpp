@@ -3,6 +3,8 @@
 #include "install/run_journal.h"
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
+#include "app/run_account.h"
+#include "install/registry_roots.h"
 #include <string.h>
 
 namespace {
@@ -100,9 +102,27 @@ int walkKeyPath(const char* path, HKEY root, uint32_t flags, HKEY* out) {
     return 0;
 }
 
+// Whether the log records logPath as a value this product created: in this run, or in
+// an earlier install whose creations the log carries.
+bool createdByProduct(const char* kind, const char* logPath) {
+    char record[TEXT_CAPACITY + 16];
+    const char* text = setup.installLog.text;
+    if (!text || copyText(record, "\n") || appendText(record, kind) || appendText(record, "=\"") ||
+        appendText(record, logPath) || appendText(record, "\",\"c\"\r\n"))
+        return false;
+    return !strncmp(text, record + 1, strlen(record + 1)) || strstr(text, record);
+}
+
+// A value below HKEY_CLASSES_ROOT that exists belongs to whoever made it, unless this
+// product created it: a file type never changes what the machine's classes and
+// extensions already say. The product's verbs go beside the class's own.
+bool belongsToOthers(const char* keyPath, const char* kind, const char* logPath) {
+    return registryRootIndex(keyPath) == 0 && !createdByProduct(kind, logPath);
+}
+
 // Sets value name of the open key (null: its default value) unless KeepExisting keeps
-// one that exists, after the journal has its old data; logs the write ("WU"/"WV") or
-// the kept value ("FEU"/"FEV") under logPath.
+// one that exists, or it is another program's file type, after the journal has its old
+// data; logs the write ("WU"/"WV") or the kept value ("FEU"/"FEV") under logPath.
 int writeValue(HKEY key, const char* keyPath, const char* name, const char* logPath, DWORD type,
                const void* data, uint32_t size, uint32_t flags) {
     static ValueBefore before;
@@ -111,14 +131,17 @@ int writeValue(HKEY key, const char* keyPath, const char* name, const char* logP
     before.queried = RegQueryValueExA(key, name, nullptr, &before.type, before.data, &before.size);
     bool existed = before.queried == ERROR_SUCCESS || before.queried == ERROR_MORE_DATA;
     bool log = !(flags & NoLog);
-    if (existed && (flags & KeepExisting)) {
+    const char* kind = name ? "WV" : "WU";
+    bool others = existed && belongsToOthers(keyPath, kind, logPath);
+    if (existed && ((flags & KeepExisting) || others)) {
         if (log) addRecord(&setup.installLog, name ? "FEV" : "FEU", logPath, nullptr);
+        if (others) accountLine("Kept, it was there before", logPath);
         return 0;
     }
     if (journalValueBefore(keyPath, name, before) ||
         RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
         return 1;
-    if (log) addRecord(&setup.installLog, name ? "WV" : "WU", logPath, existed ? "o" : "c");
+    if (log) addRecord(&setup.installLog, kind, logPath, existed ? "o" : "c");
     return 0;
 }
 

@@ -251,7 +251,10 @@ void planValue(Planner& p, const LogRecord& r) {
     if (!isPlainKeyPath(key)) return leaveAlone(p, r, LeftBadPath);
     bool registration = isRegistrationKey(p, key);
     if (detailIs(r, "o") && !registration) return;  // replaced a value that was there
-    if (!registration && !isCreatedKey(p, key)) return leaveAlone(p, r, LeftKeyNotCreated);
+    // A file type adds values beside those of a class or extension that was there: the
+    // uninstall takes away just those, value by value.
+    bool addedToFileType = registryRootIndex(key) == 0 && detailIs(r, "c");
+    if (!registration && !addedToFileType && !isCreatedKey(p, key)) return leaveAlone(p, r, LeftKeyNotCreated);
     addStep(p, RemoveValue, r.value, strlen(key), name);
 }
 

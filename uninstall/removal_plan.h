@@ -4,7 +4,8 @@
 //   in the Start-menu and desktop folders only .lnk files;
 // - folders at or below the installation folder, and in the Start-menu folders those
 //   the install created or that hold one of the log's shortcuts, each when empty;
-// - registry values only at or below keys the log records as created ("CK" "c");
+// - registry values only at or below keys the log records as created ("CK" "c"), and
+//   below HKEY_CLASSES_ROOT those the log records as created in a key that was there;
 // - the product's registration keys (product key, App Paths key, the uninstall entry
 //   that vouched for the log) belong to the product whatever their detail says, so a
 //   second install over the first still uninstalls cleanly;

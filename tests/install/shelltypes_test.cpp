@@ -6,7 +6,8 @@ namespace {
 
 const char* const TOUCHED_KEYS[] = {".jov", "JovMedia", ".jtm", "Jov_JTM", ".jml", "Jov_JML", ".jil", "Jov_JIL",
                                     ".jfl", "Jov_JFL", ".jsh", "Jov_JSH", "JovMediaShellEx",
-                                    "Directory\\shell\\JovMedia.Surf", "JovTestPlayer.mp3"};
+                                    "Directory\\shell\\JovMedia.Surf", "JovTestPlayer.mp3", ".jovtext",
+                                    "JovTestText", "AcmeTest.Text"};
 
 // HKCR keys this test changes; ".wav" and ".mp3" are put back as they were.
 struct FileTypes : ::testing::Test {
@@ -148,7 +149,10 @@ TEST_F(FileTypes, OlderProductsVerbsAreRemoved) {
 }
 
 TEST_F(FileTypes, AudioVerbsGoToOurClassOrToTheForeignOne) {
-    setDefault(".wav", "");
+    HKEY wavKey;
+    ASSERT_EQ(0, RegCreateKeyExA(HKEY_CLASSES_ROOT, ".wav", 0, nullptr, 0, KEY_WRITE, nullptr, &wavKey, nullptr));
+    RegDeleteValueA(wavKey, nullptr);
+    RegCloseKey(wavKey);
     setDefault(".mp3", "JovTestPlayer.mp3");
     setDefault("JovTestPlayer.mp3\\shell\\Play with JovAV Free\\command", "old");
     ASSERT_EQ(0, registerAudioVerbs());
@@ -163,6 +167,54 @@ TEST_F(FileTypes, AudioVerbsGoToOurClassOrToTheForeignOne) {
     });
     EXPECT_FALSE(regKeyExists(HKEY_CLASSES_ROOT, "JovTestPlayer.mp3\\shell\\Play with JovAV Free"));
     EXPECT_FALSE(regKeyExists(HKEY_CLASSES_ROOT, "JovMediaShellEx\\shell\\Play with Jov Test Product"));
+}
+
+// A declared type over a class and an extension that are there: what is there stays,
+// and only the product's own verb is added, unless the log carries the values as
+// created by this product (an earlier install of it).
+TEST_F(FileTypes, ADeclaredTypeNeverChangesWhatIsThere) {
+    const char VIEW[] = "\"C:\\Program Files\\Jov\\View.exe\" \"%1\"";
+    const struct {
+        const char* what;
+        const char* className;
+        bool createdEarlier;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"another program's class", "JovTestText", false,
+         {{".jovtext", nullptr, "JovTestText"},
+          {"JovTestText", nullptr, "Text Document"},
+          {"JovTestText\\DefaultIcon", nullptr, "shell32.dll,70"},
+          {"JovTestText\\shell\\open\\command", nullptr, NOTEPAD},
+          {"JovTestText\\shell\\View\\command", nullptr, VIEW}}},
+        {"a class of the product's own beside the extension's", "AcmeTest.Text", false,
+         {{".jovtext", nullptr, "JovTestText"},
+          {"AcmeTest.Text", nullptr, "Acme Text"},
+          {"AcmeTest.Text\\shell\\open\\command", nullptr, MAIN_OPEN},
+          {"JovTestText\\shell\\open\\command", nullptr, NOTEPAD}}},
+        {"what an earlier install created", "JovTestText", true,
+         {{"JovTestText", nullptr, "Acme Text"},
+          {"JovTestText\\DefaultIcon", nullptr, "\"C:\\Program Files\\Jov\\JovMain.exe\",0"},
+          {"JovTestText\\shell\\open\\command", nullptr, MAIN_OPEN}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* key : TOUCHED_KEYS) deleteRegTree(HKEY_CLASSES_ROOT, key);
+        resetEngine(scratchFolder("filetypes"));
+        setDefault(".jovtext", "JovTestText");
+        setDefault("JovTestText", "Text Document");
+        setDefault("JovTestText\\DefaultIcon", "shell32.dll,70");
+        setDefault("JovTestText\\shell\\open\\command", NOTEPAD);
+        if (c.createdEarlier)
+            for (const char* path : {"HKCR\\JovTestText", "HKCR\\JovTestText\\DefaultIcon", "HKCR\\JovTestText\\shell\\open\\command"})
+                addRecord(&setup.installLog, "WU", path, "c");
+        std::string classPath = std::string("HKCR\\") + c.className;
+        ASSERT_EQ(0, registerDeclaredType(".jovtext", c.className, "Acme Text", "\"C:\\Program Files\\Jov\\JovMain.exe\",0"));
+        ASSERT_EQ(0, registerDeclaredVerb(c.className, "open", MAIN_OPEN));
+        ASSERT_EQ(0, registerDeclaredVerb(c.className, "View", VIEW));
+        expectValues(c.expected);
+        std::string log = logText();
+        EXPECT_EQ(std::string::npos, log.find("WU=\"HKCR\\.jovtext\"")) << log;
+    }
 }
 
 TEST_F(FileTypes, SeenDemoIsFourZeroBytesOfBinary) {

@@ -34,7 +34,7 @@ HKCR\.anote|REG_SZ    AcmeNotes.Page
 HKCR\AcmeNotes.Page\shell\open\command|REG_SZ    $notes "%1"
 VALUES
 for kept in 'HKCR\txtfile' 'HKCR\txtfile\shell\open\command' 'HKCR\htmlfile\shell\open\command'; do
-  check "grep -qxF 'Kept, it was there before: $kept' '$account'"
+  check "tr -d '\r' <'$account' | grep -qxF 'Kept, it was there before: $kept'"
 done
 
 run_uninstall "$(reg_value "$U" QuietUninstallString | sed 's/^REG_SZ    //')"

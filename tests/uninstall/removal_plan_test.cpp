@@ -198,6 +198,11 @@ TEST(RemovalPlan, TrustRulesDecideEachRecord) {
          {"value " + HC + "\\Sub|v", "key " + HC}},
         {"value in a key the install did not create", {{"CK", HC, "e"}, {"WV", HC + "\\v", "c"}},
          {"left key-not-created WV=" + HC + "\\v"}},
+        // A file type's value added to a class or extension that was there goes alone;
+        // one it found there stays.
+        {"value added to an existing class", {{"CK", "HKCR\\txtfile", "e"}, {"WU", "HKCR\\txtfile", "c"}},
+         {"value HKCR\\txtfile|"}},
+        {"value replaced in an existing class", {{"CK", "HKCR\\txtfile", "e"}, {"WU", "HKCR\\txtfile", "o"}}, {}},
         {"value in a key that only starts like a created one", {{"CK", HC, "c"}, {"WV", HC + "2\\v", "c"}},
          {"key " + HC, "left key-not-created WV=" + HC + "2\\v"}},
         {"default value in a created key", {{"CK", HC, "c"}, {"WU", HC, "c"}}, {"value " + HC + "|", "key " + HC}},
