@@ -94,3 +94,12 @@ void sha256Hex(const unsigned char (&digest)[SHA256_DIGEST_SIZE], char (&hex)[SH
     }
     hex[2 * SHA256_DIGEST_SIZE] = '\0';
 }
+
+void sha256HexOf(const void* bytes, size_t length, char (&hex)[SHA256_HEX_CAPACITY]) {
+    Sha256 hash;
+    sha256Start(&hash);
+    sha256Add(&hash, bytes, length);
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256Finish(&hash, digest);
+    sha256Hex(digest, hex);
+}

@@ -19,3 +19,6 @@ void sha256Finish(Sha256* hash, unsigned char (&digest)[SHA256_DIGEST_SIZE]);
 
 // The digest as 64 lower-case hexadecimal digits.
 void sha256Hex(const unsigned char (&digest)[SHA256_DIGEST_SIZE], char (&hex)[SHA256_HEX_CAPACITY]);
+
+// The digest of length bytes, as sha256Hex gives it.
+void sha256HexOf(const void* bytes, size_t length, char (&hex)[SHA256_HEX_CAPACITY]);

@@ -20,13 +20,8 @@ int loadEarlierLog(const char* logPath, const char* productName, const char* vou
     unsigned char* bytes = nullptr;
     size_t length = 0;
     if (!vouchedDigest[0] || readLogFile(logPath, &bytes, &length) != LogReadOk) return 1;
-    Sha256 hash;
-    sha256Start(&hash);
-    sha256Add(&hash, bytes, length);
-    unsigned char digest[SHA256_DIGEST_SIZE];
-    sha256Finish(&hash, digest);
     char hex[SHA256_HEX_CAPACITY];
-    sha256Hex(digest, hex);
+    sha256HexOf(bytes, length, hex);
     int read = sameText(hex, vouchedDigest) ? readLogRecords(bytes, length, out, nullptr) : LogNotALog;
     free(bytes);
     if (read == LogReadOk && !strcmp(logProductName(*out), productName)) return 0;

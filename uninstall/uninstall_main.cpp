@@ -78,13 +78,8 @@ int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogR
         refuseLog(args.logPath, logReadProblem(read), 0, args.quiet);
         return 1;
     }
-    Sha256 hash;
-    sha256Start(&hash);
-    sha256Add(&hash, bytes, length);
-    unsigned char digest[SHA256_DIGEST_SIZE];
-    sha256Finish(&hash, digest);
     char hex[SHA256_HEX_CAPACITY];
-    sha256Hex(digest, hex);
+    sha256HexOf(bytes, length, hex);
     // The records name the entry to look at; until the entry vouches for them, nothing
     // else of them is used.
     uint32_t line = 0;

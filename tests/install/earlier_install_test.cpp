@@ -23,13 +23,8 @@ std::string digestOfFile(const std::string& path) {
     std::string bytes;
     for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
     fclose(f);
-    Sha256 hash;
-    sha256Start(&hash);
-    sha256Add(&hash, bytes.data(), bytes.size());
-    unsigned char digest[SHA256_DIGEST_SIZE];
-    sha256Finish(&hash, digest);
     char hex[SHA256_HEX_CAPACITY];
-    sha256Hex(digest, hex);
+    sha256HexOf(bytes.data(), bytes.size(), hex);
     return hex;
 }
 

@@ -20,13 +20,8 @@ std::string scrambled(std::string text) {
 }
 
 std::string hexDigest(const std::string& bytes) {
-    Sha256 hash;
-    sha256Start(&hash);
-    sha256Add(&hash, bytes.data(), bytes.size());
-    unsigned char digest[SHA256_DIGEST_SIZE];
-    sha256Finish(&hash, digest);
     char hex[SHA256_HEX_CAPACITY];
-    sha256Hex(digest, hex);
+    sha256HexOf(bytes.data(), bytes.size(), hex);
     return hex;
 }
 
