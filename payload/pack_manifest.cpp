@@ -191,7 +191,16 @@ int readPackSource(const std::string& path, PackEntry* entry) {
     if (!in) return 1;
     entry->content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return errno = EIO, 1;
-    entry->fileTime = fileTimeFromUnix((int64_t)info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    int64_t seconds = (int64_t)info.st_mtim.tv_sec;
+    long nanoseconds = info.st_mtim.tv_nsec;
+    // A reproducible build dates what it makes no later than its sources' time, as
+    // SOURCE_DATE_EPOCH names it, so that the same sources give the same archive.
+    if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
+        char* end;
+        long long limit = strtoll(epoch, &end, 10);
+        if (*epoch && !*end && limit >= 0 && seconds >= limit) seconds = limit, nanoseconds = 0;
+    }
+    entry->fileTime = fileTimeFromUnix(seconds, nanoseconds);
     return 0;
 }
 

@@ -15,8 +15,9 @@
 #include <vector>
 #include "payload/payload_writer.h"
 
-// Reads the file at path into entry's content and fileTime. 0 on success; 1 with errno
-// set when it cannot be read or is not a regular file.
+// Reads the file at path into entry's content and fileTime, a time after a valid
+// SOURCE_DATE_EPOCH (seconds since 1970) taken as that time. 0 on success; 1 with
+// errno set when it cannot be read or is not a regular file.
 int readPackSource(const std::string& path, PackEntry* entry);
 
 // Sets the pack option named key ("format" or "compression") to value; answers what
