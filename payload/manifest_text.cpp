@@ -53,6 +53,28 @@ int utf8ToCodePage(const std::string& text, uint32_t codePage, std::string* out,
     return 0;
 }
 
+int codePageToUtf8(const std::string& text, uint32_t codePage, std::string* out) {
+    const uint16_t* upper = codePageUpperHalf(codePage);
+    std::string converted;
+    for (char c : text) {
+        unsigned char byte = (unsigned char)c;
+        unsigned point = byte < 0x80 ? byte : upper ? upper[byte - 0x80] : 0;
+        if (!point && byte) return 1;
+        if (point < 0x80) {
+            converted += (char)point;
+        } else if (point < 0x800) {
+            converted += (char)(0xC0 | (point >> 6));
+            converted += (char)(0x80 | (point & 0x3F));
+        } else {
+            converted += (char)(0xE0 | (point >> 12));
+            converted += (char)(0x80 | ((point >> 6) & 0x3F));
+            converted += (char)(0x80 | (point & 0x3F));
+        }
+    }
+    *out = converted;
+    return 0;
+}
+
 int parseCodePage(const std::string& value, uint32_t* codePage) {
     std::string digits = value;
     for (const char* prefix : {"windows-", "cp"})

@@ -11,6 +11,9 @@ enum { DEFAULT_CODE_PAGE = 1252 };
 // stops it: bytes that are not UTF-8, or a character the code page cannot hold.
 int utf8ToCodePage(const std::string& text, uint32_t codePage, std::string* out, std::string* fault);
 
+// text in the code page back into UTF-8: 0, or 1 at a byte the code page leaves undefined.
+int codePageToUtf8(const std::string& text, uint32_t codePage, std::string* out);
+
 // The code page a ?CodePage value names ("1252", "cp1250", "windows-1251"): 0 with
 // *codePage set, or 1 when it names none the packer writes.
 int parseCodePage(const std::string& value, uint32_t* codePage);

@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils
   imagemagick lame mpg123 sox madplay ffmpeg nsis valgrind zip unzip python3 osslsigncode openssl
+  python3-jsonschema python3-yaml
 )
 
 sudo_cmd=()

@@ -49,14 +49,16 @@ const Command commands[] = {
     {"make-setup", runMakeSetup,
      "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]\n"
      "       [--format 1|2] [--compression deflate|lzma]\n"
-     "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]",
+     "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]\n"
+     "       [--winget DIR --winget-id PUBLISHER.PRODUCT --winget-url URL [--winget-license TEXT]]",
      "pack a manifest into a ready setup program",
      "  Puts the payload into a copy of the prebuilt setup program (default: generic_setup.exe\n"
      "  beside jov) as resource OSP 101. Adds JOV_UI.EXE from beside it to stage 2 when the\n"
      "  manifest has none, and checks the payload as jov check does (--no-check skips it).\n"
      "  --format and --compression as for pack. --icon replaces the program's icon. --sign signs the result with\n"
      "  osslsigncode (SHA-256; the password is read from its file, never from the command line;\n"
-     "  --timestamp names an RFC 3161 service). On any failure no output is left.\n",
+     "  --timestamp names an RFC 3161 service). --winget writes a Windows Package Manager\n"
+     "  manifest (1.10.0) of the finished setup into DIR. On any failure no output is left.\n",
      "jov make-setup notes.manifest -o notes-setup.exe --icon notes.ico"},
     {"mp3", runMp3, "mp3 decode IN.mp3 -o OUT [--format s16|f32]", "decode an MP3 file with the setup's decoder",
      "  Raw interleaved stereo, 16-bit (s16, default) or 32-bit float (f32).\n",

@@ -21,6 +21,7 @@
 #include "tools/pe/setup_payload.h"
 #include "tools/archive_file.h"
 #include "tools/setup_signature.h"
+#include "tools/winget_manifest.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ struct Options {
     const char* icon = nullptr;
     const char* program = nullptr;
     SignRequest sign = {nullptr, nullptr, nullptr};
+    WingetRequest winget = {nullptr, nullptr, nullptr, "Proprietary"};
+    int wingetLicence = 0;
     int checked = 1;
     PackOptions pack = noPackOptions;
 };
@@ -50,14 +53,24 @@ int parseOptions(int argc, char** argv, Options* o) {
                              : !strcmp(a, "--sign")               ? &o->sign.keyFile
                              : !strcmp(a, "--sign-password-file") ? &o->sign.passwordFile
                              : !strcmp(a, "--timestamp")          ? &o->sign.timestampUrl
+                             : !strcmp(a, "--winget")             ? &o->winget.folder
+                             : !strcmp(a, "--winget-id")          ? &o->winget.identifier
+                             : !strcmp(a, "--winget-url")         ? &o->winget.url
                                                                   : nullptr;
+        if (!strcmp(a, "--winget-license") && i + 1 < argc && !o->wingetLicence) {
+            o->winget.license = argv[++i];
+            o->wingetLicence = 1;
+            continue;
+        }
         if (!strcmp(a, "--no-check")) o->checked = 0;
         else if (value && i + 1 < argc && !*value) *value = argv[++i];
         else if (!value && a[0] != '-' && !o->manifest) o->manifest = a;
         else return 1;
     }
     int signingWithoutKey = !o->sign.keyFile && (o->sign.passwordFile || o->sign.timestampUrl);
-    return !o->manifest || !o->output || signingWithoutKey;
+    int wingetParts = !!o->winget.folder + !!o->winget.identifier + !!o->winget.url;
+    int wingetHalf = (wingetParts != 0 && wingetParts != 3) || (o->wingetLicence && !wingetParts);
+    return !o->manifest || !o->output || signingWithoutKey || wingetHalf;
 }
 
 // The folder jov was started from: the prebuilt programs travel beside it.
@@ -129,8 +142,9 @@ int fail(const std::string& message) {
 int runMakeSetup(int argc, char** argv) {
     Options o;
     if (parseOptions(argc, argv, &o)) return commandUsage("make-setup");
-    std::string programPath = o.program ? o.program : toolFolder() + setupProgramName;
     std::string error;
+    if (o.winget.folder && wingetRequestFault(o.winget, &error)) return fail(error);
+    std::string programPath = o.program ? o.program : toolFolder() + setupProgramName;
     std::vector<unsigned char> program, icon;
     if (readFileBytes(programPath, &program, &error)) return fail(error + " (the setup program; see --program)");
     PeImage image;
@@ -168,6 +182,14 @@ int runMakeSetup(int argc, char** argv) {
         int signFailed = signProgram(unsignedCopy.c_str(), signedCopy.c_str(), o.sign, &error);
         remove(unsignedCopy.c_str());
         if (signFailed || moveIntoPlace(signedCopy, output, &error)) return fail(error);
+    }
+    // The package manager's manifest describes the finished, signed file.
+    if (o.winget.folder) {
+        ArchiveFile made;
+        if (loadArchiveFile("make-setup", o.output, &made)) return remove(o.output), 1;
+        int failed = writeWingetManifest(o.winget, made.archive, o.output, &error);
+        closeArchiveFile(&made);
+        if (failed) return remove(o.output), fail(error);
     }
     struct stat written;  // a signature makes the file larger than what was laid out
     size_t setupSize = stat(o.output, &written) == 0 ? (size_t)written.st_size : setup.size();
