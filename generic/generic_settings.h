@@ -12,6 +12,7 @@
 //   ?SignatureAlbum   stage 1 album played at start; ?EffectsAlbum: the page cues
 //   ?MainArgs         arguments of the main program started from Finish
 //   ?RunAtEnd         the finish page's box: checked (when absent), unchecked or none
+//   ?CodePage         the code page the packer wrote the texts in (read by jov alone)
 //   ?Windows          accepted versions: 95 98 Me 9x NT3 NT4 2000 XP Vista 7 NT
 //   ?Type1..8         a file type's extension, with ?TypeN.Class, ?TypeN.Description,
 //                     ?TypeN.Icon ("FILE[,INDEX]") and ?TypeN.Verb.VERB = PROGRAM ARGS

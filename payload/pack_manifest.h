@@ -3,13 +3,15 @@
 //   property STAGE ?Name = value          (value may be empty)
 //   file     STAGE Folder\Name.ext = source/path   (deflated when smaller)
 //   stored   STAGE Folder\Name.ext = source/path   (always stored)
+//   tree     STAGE Folder = source/dir [exclude PATTERN...]   (a file entry per file below)
 //   folder   STAGE Folder\Sub
 //   link     STAGE ^PROG\Group\Shortcut = Program.exe /args   (or ^DESK\...)
 //   link     STAGE ^DESK\Shortcut = "Sub Folder\Program.exe" /args   (a target with blanks)
 //   format   2                       (the archive's form: 1, the default, or 2)
 //   compression lzma                  (deflate, the default, or lzma with format 2)
-// Source paths are relative to the manifest's folder; a file keeps its
-// modification time as its fileTime.
+// The text is UTF-8 (payload/manifest_text.h); source paths are relative to the
+// manifest's folder, with either slash; a file keeps its modification time as its
+// fileTime.
 #pragma once
 #include <string>
 #include <vector>
