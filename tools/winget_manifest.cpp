@@ -34,6 +34,8 @@ const struct {
     {ExitUsage, "invalidParameter"},
     {ExitCancelled, "cancelledByUser"},
     {ExitRefused, "systemNotSupported"},
+    {ExitBusy, "installInProgress"},
+    {ExitRestartNeeded, "rebootRequiredToFinish"},
 };
 
 int identifierFault(const std::string& id) {

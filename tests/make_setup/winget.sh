@@ -29,7 +29,8 @@ assert installer['Installers'][0]['InstallerSha256'] == hashlib.sha256(open(setu
 assert installer['InstallerSwitches']['Silent'] == '/S'
 assert installer['InstallerSwitches']['InstallLocation'] == '/D=<INSTALLPATH>'
 codes = {c['InstallerReturnCode']: c['ReturnResponse'] for c in installer['ExpectedReturnCodes']}
-assert codes == {2: 'invalidParameter', 4: 'cancelledByUser', 5: 'systemNotSupported'}, codes
+assert codes == {2: 'invalidParameter', 4: 'cancelledByUser', 5: 'systemNotSupported', 1618: 'installInProgress',
+                 3010: 'rebootRequiredToFinish'}, codes
 assert docs['defaultLocale']['Publisher'] == 'Acme Tools'
 entry = installer['AppsAndFeaturesEntries'][0]
 print(installer['ProductCode'])
