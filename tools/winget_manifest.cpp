@@ -94,13 +94,8 @@ int writeWingetManifest(const WingetRequest& request, const PayloadArchive& arch
     }
     std::vector<unsigned char> setup;
     if (readFileBytes(setupPath, &setup, error)) return 1;
-    Sha256 hash;
-    unsigned char digest[SHA256_DIGEST_SIZE];
     char hex[SHA256_HEX_CAPACITY];
-    sha256Start(&hash);
-    sha256Add(&hash, setup.data(), setup.size());
-    sha256Finish(&hash, digest);
-    sha256Hex(digest, hex);
+    sha256HexOf(setup.data(), setup.size(), hex);
     std::string sha = hex;
     for (char& c : sha) c = c >= 'a' && c <= 'f' ? (char)(c - 'a' + 'A') : c;
     if (!site.empty() && site.find("://") == std::string::npos) site = "http://" + site;
