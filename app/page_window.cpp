@@ -73,6 +73,48 @@ int32_t presentPage(HWND page, int direction) {
     return ANSWER_STAY;
 }
 
+// Grows a control whose text needs more lines than it has, measured in its own
+// font at its width, and moves what lies below it down: a long product name must
+// not cut the last line off. The page grows by as much.
+void fitControlText(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    if (!control) return;
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    char text[2 * SCRATCH_CAPACITY];
+    GetWindowTextA(control, text, sizeof text);
+    char className[16];
+    GetClassNameA(control, className, sizeof className);
+    bool button = lstrcmpiA(className, "Button") == 0;
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    int width = r.right - r.left;
+    if (button) width -= GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT need = {0, 0, width, 0};
+    UINT format = DT_CALCRECT | DT_WORDBREAK | (!button && (style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+    DrawTextA(dc, text, -1, &need, format);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    int grow = need.bottom - (r.bottom - r.top);
+    if (grow <= 0) return;
+    if (button) SetWindowLongA(control, GWL_STYLE, style | BS_MULTILINE);
+    SetWindowPos(control, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT c;
+        GetWindowRect(child, &c);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&c), 2);
+        if (child != control && c.top >= r.bottom - 1)
+            SetWindowPos(child, nullptr, c.left, c.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT whole;
+    GetWindowRect(page, &whole);
+    SetWindowPos(page, nullptr, 0, 0, whole.right - whole.left, whole.bottom - whole.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* text) {
     HWND page = CreateDialogParamA(setup.instance, MAKEINTRESOURCEA(dialogId), setup.mainWindow,
                                    procedure, 0);
@@ -80,6 +122,7 @@ HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* 
     if (!page) return nullptr;
     SetWindowTextA(page, title ? title : setup.caption);
     SetDlgItemTextA(page, IDC_PAGE_TEXT, text);
+    fitControlText(page, IDC_PAGE_TEXT);
     return page;
 }
 

@@ -23,6 +23,8 @@ int32_t closePage(int direction);
 // Shared by the page procedures: create a page, slide it in, report a button.
 HWND createPage(int dialogId, DLGPROC procedure, const char* title, const char* text);
 void slidePageIn(HWND page, int direction);
+// Grows control id of page, and the page with it, when its text needs more lines.
+void fitControlText(HWND page, int id);
 // Slides the page in and lets it report buttons: -2, or 0 when there is no page.
 int32_t presentPage(HWND page, int direction);
 // 1 while page is the active page and no box of its own is open over it: only then

@@ -102,6 +102,7 @@ int32_t openFinishPage(int direction, const char* title, const char* text, const
             char shown[2 * SCRATCH_CAPACITY];
             if (labelText(shown, sizeof shown, label)) shown[0] = '\0';
             SetDlgItemTextA(page, IDC_LAUNCH_CHECK, shown);
+            fitControlText(page, IDC_LAUNCH_CHECK);
             CheckDlgButton(page, IDC_LAUNCH_CHECK, checked ? BST_CHECKED : BST_UNCHECKED);
         } else {
             ShowWindow(GetDlgItem(page, IDC_LAUNCH_CHECK), SW_HIDE);

@@ -7,10 +7,11 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
+# JOV_XVFB_SCREEN (WIDTHxHEIGHTxDEPTH) chooses the screen; 1024x768x24 by default.
 jov_start_xvfb() {
   [ -n "${JOV_XVFB_PID:-}" ] && return 0
   local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${JOV_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   JOV_XVFB_PID=$!
   local num; read -r num <"$fifo"; rm -f "$fifo"
   export DISPLAY=":$num"

@@ -33,6 +33,10 @@ static const char usage[] =
     "                 control that has the keyboard focus in the setup program;\n"
     "                 key=alt+CODE holds Alt (a system key)\n"
     "  type=ID:TEXT   set the text of control ID of that dialog\n"
+    "  layout         check the last page against the layout rules: on the work area,\n"
+    "                 controls inside it and apart, every text fitting its control;\n"
+    "                 prints 'layout size W x H', then 'layout ok' or one\n"
+    "                 'layout: ...' line per fault\n"
     "  list           print the items of the browser list, marking the selected one\n"
     "                 and the focused one; 'focus hidden' when focus cues are off\n"
     "  select=NAME    select the browser list item NAME (ignoring case)\n"
@@ -304,6 +308,99 @@ struct Remote {
     }
 };
 
+// The layout rules, measured from the controls' rectangles: the page lies on the
+// work area, every control inside the page and apart from the others (frames
+// aside), and every text fits its control in the dialogs' font at the screen's
+// DPI, wrapped where the control wraps. Prints one line per fault, or 'layout ok'.
+static bool frameLike(HWND control) {
+    char className[32];
+    GetClassNameA(control, className, sizeof className);
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (!_stricmp(className, "Button")) return (style & 0xF) == BS_GROUPBOX;
+    if (!_stricmp(className, "Static")) return (style & SS_TYPEMASK) >= SS_BLACKRECT && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP;
+    return false;
+}
+
+static RECT rectInPage(HWND page, HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The height and width the control's text needs at the control's width; 0 for none.
+static SIZE textNeeds(HDC dc, HWND control, const RECT& r) {
+    SIZE need = {0, 0};
+    std::string text = windowText(control);
+    char className[32];
+    GetClassNameA(control, className, sizeof className);
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    bool button = !_stricmp(className, "Button"), stat = !_stricmp(className, "Static");
+    if (text.empty() || (!button && !stat)) return need;
+    LONG kind = style & 0xF;
+    bool box = button && (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+                          kind == BS_AUTORADIOBUTTON);
+    bool wraps = stat ? (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP : (style & BS_MULTILINE) != 0;
+    int width = r.right - r.left - (box ? GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE) : 0) -
+                (button && !box ? 2 * GetSystemMetrics(SM_CXEDGE) : 0);
+    RECT calc = {0, 0, wraps ? width : 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &calc,
+              DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE) | (stat && (style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
+    need.cx = calc.right > width ? calc.right : 0;  // wider than there is room for
+    need.cy = calc.bottom;
+    return need;
+}
+
+static void printLayout() {
+    HWND page = current;
+    int faults = 0;
+    RECT work, whole;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(page, &whole);
+    if (whole.left < work.left || whole.top < work.top || whole.right > work.right || whole.bottom > work.bottom) {
+        printf("layout: the page (%ld x %ld) leaves the work area\n", whole.right - whole.left, whole.bottom - whole.top);
+        ++faults;
+    }
+    printf("layout size %ld x %ld\n", whole.right - whole.left, whole.bottom - whole.top);
+    RECT client;
+    GetClientRect(page, &client);
+    HDC dc = GetDC(page);
+    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                             ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<HWND> shown;
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) shown.push_back(c);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        HWND c = shown[i];
+        int id = GetDlgCtrlID(c);
+        RECT r = rectInPage(page, c);
+        if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) {
+            printf("layout: [%d] lies outside the page\n", id);
+            ++faults;
+        }
+        SIZE need = textNeeds(dc, c, r);
+        if (need.cx > 0 || need.cy > r.bottom - r.top) {
+            printf("layout: [%d] text cut: needs %ld x %ld, has %ld x %ld\n", id, need.cx, need.cy,
+                   r.right - r.left, r.bottom - r.top);
+            ++faults;
+        }
+        if (frameLike(c)) continue;
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            RECT o = rectInPage(page, shown[j]), both;
+            if (!frameLike(shown[j]) && IntersectRect(&both, &r, &o)) {
+                printf("layout: [%d] overlaps [%d]\n", id, GetDlgCtrlID(shown[j]));
+                ++faults;
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(page, dc);
+    if (!faults) printf("layout ok\n");
+    fflush(stdout);
+}
+
 static HWND browserList() {
     if (!current || !GetDlgItem(current, 2016)) fail("no-browser", "list");
     return GetDlgItem(current, 2016);
@@ -556,6 +653,8 @@ static void runStep(const char* step) {
         typeText(value);
     } else if (name == "list") {
         printList();
+    } else if (name == "layout") {
+        printLayout();
     } else if (name == "select") {
         selectItem(value);
     } else if (name == "open") {
