@@ -29,10 +29,9 @@ static int smaller(int a, int b) { return a < b ? a : b; }
 
 void clearBackgrounds() { ZeroMemory(slots, sizeof slots); }
 
-// The bitmaps are scaled by the screen's DPI, and down where they would overlap.
-void setBackgroundClientSize(int width, int height) {
-    clientWidth = width;
-    clientHeight = height;
+// The bitmaps are scaled by the screen's DPI, and down where they would overlap. The
+// fit is made again whenever the window's size or a slot changes, whichever comes first.
+static void fitToScreen() {
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -41,7 +40,13 @@ void setBackgroundClientSize(int width, int height) {
         const BackgroundSlot& s = slots[i];
         bitmaps[i] = SlotBitmap{s.memoryDc != nullptr, s.width, s.height, s.marginX, s.marginY, s.placementFlags};
     }
-    fitSlots(bitmaps, width, height, dpi, fitted);
+    fitSlots(bitmaps, clientWidth, clientHeight, dpi, fitted);
+}
+
+void setBackgroundClientSize(int width, int height) {
+    clientWidth = width;
+    clientHeight = height;
+    fitToScreen();
 }
 
 int loadBackground(int32_t entry, int slot, int marginX, int marginY, uint32_t flags) {
@@ -81,6 +86,7 @@ int loadBackground(int32_t entry, int slot, int marginX, int marginY, uint32_t f
     s.width = facts.bmWidth;
     s.height = facts.bmHeight;
     ReleaseDC(setup.mainWindow, screen);
+    fitToScreen();
     return 0;
 }
 
