@@ -8,6 +8,7 @@ namespace {
 // without a box, so that an unattended removal never waits for a click.
 int usage(UninstallArguments* args) {
     args->logPath[0] = '\0';
+    args->accountPath[0] = '\0';
     return 1;
 }
 
@@ -16,6 +17,7 @@ int usage(UninstallArguments* args) {
 int parseUninstallArguments(const char* commandLine, UninstallArguments* args) {
     args->quiet = 0;
     args->logPath[0] = '\0';
+    args->accountPath[0] = '\0';
     if (!commandLine) return usage(args);
     const char* cursor = commandLine;
     char program[4 * ARGUMENT_CAPACITY];  // a long program path is no reason to refuse
@@ -26,7 +28,12 @@ int parseUninstallArguments(const char* commandLine, UninstallArguments* args) {
         args->quiet = 1;
         got = nextArgument(&cursor, word, sizeof word, 0);
     }
-    // A switch other than /quiet is a mistake, not a log path: Windows paths never
+    if (got == 1 && compareIgnoringCaseN(word, "/LOG=", 5) == 0) {
+        if (!word[5]) return usage(args);
+        memcpy(args->accountPath, word + 5, strlen(word + 5) + 1);
+        got = nextArgument(&cursor, word, sizeof word, 0);
+    }
+    // Any other switch is a mistake, not a log path: Windows paths never
     // begin with a slash.
     if (got != 1 || !word[0] || word[0] == '/' || nextArgument(&cursor, args->logPath, sizeof args->logPath, 0) != 0)
         return usage(args);

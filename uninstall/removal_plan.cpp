@@ -277,18 +277,6 @@ void markRepeated(Planner& p, const ValueIndex& index) {
                                                      placeOf(p.log.records[index.records[i]].value)) == 0;
 }
 
-// The first folder the log records, created or found: where the product was installed.
-void findInstallFolder(Planner& p) {
-    p.installFolder[0] = '\0';
-    for (uint32_t i = LOG_HEADER_RECORDS; i < p.log.count; i++) {
-        const LogRecord& r = p.log.records[i];
-        if (!is(r, "CD")) continue;
-        // A drive root is never one product's folder.
-        if (isPlainFilePath(r.value) && placeOf(r.value).length > 2) copyTextCut(p.installFolder, r.value);
-        return;
-    }
-}
-
 // Moves the step at index `from` to position `to` (to <= from), keeping the order of the rest.
 void moveStep(RemovalPlan* plan, uint32_t from, uint32_t to) {
     RemovalStep step = plan->steps[from];
@@ -331,7 +319,7 @@ void placeDigestLast(Planner& p) {
 int planRemoval(const LogRecords& log, const RemovalContext& context, RemovalPlan* plan) {
     *plan = RemovalPlan{};
     Planner p{log, context, plan, {}, {}, {}, nullptr, false};
-    findInstallFolder(p);
+    logInstallFolder(log, p.installFolder);
     copyTextCut(p.logFolder, context.logPath);
     char* slash = strrchr(p.logFolder, '\\');
     if (slash) *slash = '\0';
@@ -353,6 +341,17 @@ int planRemoval(const LogRecords& log, const RemovalContext& context, RemovalPla
         return 1;
     }
     return 0;
+}
+
+void logInstallFolder(const LogRecords& log, char (&folder)[PLAN_PATH_CAPACITY]) {
+    folder[0] = '\0';
+    for (uint32_t i = LOG_HEADER_RECORDS; i < log.count; i++) {
+        const LogRecord& r = log.records[i];
+        if (!is(r, "CD")) continue;
+        // A drive root is never one product's folder.
+        if (isPlainFilePath(r.value) && placeOf(r.value).length > 2) copyTextCut(folder, r.value);
+        return;
+    }
 }
 
 void stepPath(const RemovalStep& step, char (&out)[PLAN_PATH_CAPACITY]) {

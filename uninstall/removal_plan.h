@@ -36,6 +36,10 @@ struct RemovalStep {
     const char* valueName;  // "" unless a value
 };
 
+// The first folder the log records, created or found: where the product was installed;
+// "" when it records none that can be (a drive root never is).
+void logInstallFolder(const LogRecords& log, char (&folder)[PLAN_PATH_CAPACITY]);
+
 // The step's file, folder or key path as a text of its own.
 void stepPath(const RemovalStep& step, char (&out)[PLAN_PATH_CAPACITY]);
 // Orders steps by their paths ignoring ASCII case and one trailing backslash: 0 when

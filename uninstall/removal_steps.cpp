@@ -133,15 +133,23 @@ int removePath(const char* path, bool folder, const FileRemoval& f) {
     return removeByName(path, folder);
 }
 
+// The registry answers with its error code, which a failed step leaves as the thread's
+// last error, as the file functions do.
+int registryOutcome(LONG answer) {
+    if (answer == ERROR_SUCCESS || isGone(answer)) return StepRemoved;
+    SetLastError(static_cast<DWORD>(answer));
+    return StepFailed;
+}
+
 int removeValue(const char* keyPath, const char* name) {
     HKEY root = rootKeyFromPrefix(keyPath);
     if (!root) return StepFailed;
     HKEY key;
     LONG opened = RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, KEY_SET_VALUE, &key);
-    if (opened != ERROR_SUCCESS) return isGone(opened) ? StepRemoved : StepFailed;
+    if (opened != ERROR_SUCCESS) return registryOutcome(opened);
     LONG deleted = RegDeleteValueA(key, name);
     RegCloseKey(key);
-    return deleted == ERROR_SUCCESS || isGone(deleted) ? StepRemoved : StepFailed;
+    return registryOutcome(deleted);
 }
 
 // Deleted only when it holds neither values nor subkeys, so that a key shared with
@@ -151,12 +159,12 @@ int removeKey(const char* keyPath) {
     if (!root) return StepFailed;
     HKEY key;
     LONG opened = RegOpenKeyExA(root, keyPath + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &key);
-    if (opened != ERROR_SUCCESS) return isGone(opened) ? StepRemoved : StepFailed;
+    if (opened != ERROR_SUCCESS) return registryOutcome(opened);
     DWORD subkeys = 0, values = 0;
     LONG queried = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                                     nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
-    if (queried != ERROR_SUCCESS) return StepFailed;
+    if (queried != ERROR_SUCCESS) return registryOutcome(queried);
     if (subkeys || values) return StepKeptNotEmpty;
 
     char parentPath[PLAN_PATH_CAPACITY];
@@ -165,11 +173,11 @@ int removeKey(const char* keyPath) {
     HKEY parent = root;
     if (strlen(parentPath) > 4) {  // more than the root prefix
         LONG openedParent = RegOpenKeyExA(root, parentPath + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &parent);
-        if (openedParent != ERROR_SUCCESS) return isGone(openedParent) ? StepRemoved : StepFailed;
+        if (openedParent != ERROR_SUCCESS) return registryOutcome(openedParent);
     }
     LONG deleted = RegDeleteKeyA(parent, last);
     if (parent != root) RegCloseKey(parent);
-    return deleted == ERROR_SUCCESS || isGone(deleted) ? StepRemoved : StepFailed;
+    return registryOutcome(deleted);
 }
 
 }  // namespace

@@ -25,4 +25,5 @@ struct FileRemoval {
 
 void prepareFileRemoval(const RemovalContext& context, FileRemoval* removal);
 
+// A StepOutcome; after StepFailed the thread's last error is the system's reason.
 int carryOutStep(const RemovalStep& step, const FileRemoval& removal);

@@ -9,18 +9,17 @@
 #include <shlobj.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include "common/account_file.h"
 #include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
-#include "common/worker_threads.h"
 #include "install/log_records.h"
 #include "uninstall/command_line.h"
 #include "uninstall/log_trust.h"
-#include "uninstall/plan_run.h"
-#include "uninstall/progress_window.h"
 #include "uninstall/removal_plan.h"
 #include "uninstall/removal_report.h"
-#include "uninstall/removal_steps.h"
+#include "uninstall/removal_run.h"
 #include "uninstall/product_lock.h"
 #include "uninstall/run_leftovers.h"
 #include "uninstall/uninstall_entry.h"
@@ -57,13 +56,16 @@ bool logIsMissing(const char* path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-void refuseLog(const char* path, const char* problem, uint32_t line, int quiet) {
-    if (quiet) return;
+void refuseLog(const UninstallArguments& args, const char* problem, uint32_t line) {
     char text[1024];
     char where[32] = "";
     if (line) snprintf(where, sizeof where, " (line %u)", static_cast<unsigned>(line));
+    snprintf(text, sizeof text, "%s%s", problem, where);
+    accountFileLine(args.accountPath, "Refused", text);
+    if (args.quiet) return;
     snprintf(text, sizeof text,
-             "The install log\r\n%s\r\ncannot be used: %s%s.\r\n\r\nNothing was removed.", path, problem, where);
+             "The install log\r\n%s\r\ncannot be used: %s%s.\r\n\r\nNothing was removed.", args.logPath, problem,
+             where);
     MessageBoxA(nullptr, text, baseCaption, MB_OK | MB_ICONSTOP);
 }
 
@@ -75,7 +77,7 @@ int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogR
     size_t length = 0;
     int read = fillContext(args.logPath, context) ? LogUnreadable : readLogFile(context->logPath, &bytes, &length);
     if (read != LogReadOk) {
-        refuseLog(args.logPath, logReadProblem(read), 0, args.quiet);
+        refuseLog(args, logReadProblem(read), 0);
         return 1;
     }
     char hex[SHA256_HEX_CAPACITY];
@@ -89,58 +91,17 @@ int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogR
     int trust = findLogEntry(context->logPath, hex, read == LogReadOk ? recordedEntryName(*log) : "", entry);
     if (trust != LogTrusted || read != LogReadOk) {
         freeLogRecords(log);
-        refuseLog(args.logPath, trust != LogTrusted ? logTrustProblem(trust) : logReadProblem(read),
-                  trust != LogTrusted ? 0 : line, args.quiet);
+        refuseLog(args, trust != LogTrusted ? logTrustProblem(trust) : logReadProblem(read),
+                  trust != LogTrusted ? 0 : line);
         return 1;
     }
     if (copyText(context->uninstallKey, UNINSTALL_KEY_PATH) || appendText(context->uninstallKey, "\\") ||
         appendText(context->uninstallKey, entry)) {
         freeLogRecords(log);
-        refuseLog(args.logPath, logTrustProblem(LogNotRegistered), 0, args.quiet);
+        refuseLog(args, logTrustProblem(LogNotRegistered), 0);
         return 1;
     }
     return 0;
-}
-
-void noteOutcome(RemovalReport* report, const RemovalStep& step, int outcome) {
-    if (outcome == StepRemoved) return;
-    char path[PLAN_PATH_CAPACITY];
-    stepPath(step, path);
-    if (outcome == StepThroughLink || outcome == StepElsewhere) {
-        addReportItem(report, ReportLeftAlone, outcome == StepThroughLink ? LeftThroughLink : LeftElsewhere, path);
-        return;
-    }
-    int kind = outcome == StepFailed                    ? ReportNotRemoved
-               : step.action == RemoveKey               ? ReportKeyKept
-                                                        : ReportFolderKept;
-    char item[2 * PLAN_PATH_CAPACITY];
-    copyTextCut(item, path);
-    if (step.action == RemoveValue) {
-        appendText(item, "\\");
-        appendText(item, step.valueName[0] ? step.valueName : "(default value)");
-    }
-    addReportItem(report, kind, 0, item);
-}
-
-// Files removed at once: Wine's server handles one request at a time, so beyond four
-// threads the removal of 10,000 files got no faster.
-const unsigned MOST_REMOVAL_THREADS = 4;
-
-struct Removal {
-    const RemovalPlan* plan;
-    FileRemoval files;
-    RemovalReport report;
-    ProgressWindow progress;
-};
-
-int carryOut(const RemovalStep& step, void* context) {
-    return carryOutStep(step, static_cast<Removal*>(context)->files);
-}
-
-void settled(uint32_t index, int outcome, void* context) {
-    Removal* removal = static_cast<Removal*>(context);
-    noteOutcome(&removal->report, removal->plan->steps[index], outcome);
-    stepProgress(&removal->progress, index + 1);
 }
 
 int uninstall(HINSTANCE instance, const UninstallArguments& args) {
@@ -148,11 +109,18 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
     LogRecords log;
     RunLock lock;  // held until the process ends
     if (fillContext(args.logPath, &context) == 0) {
-        if (lockProductOfLog(context.logPath, args.quiet, &lock) != ExitDone) return ExitBusy;
+        if (lockProductOfLog(context.logPath, args.quiet, &lock) != ExitDone) {
+            accountFileLine(args.accountPath, "Error", RUN_BUSY_TEXT);
+            return ExitBusy;
+        }
         // A killed install's leftovers first; with them gone, a missing log is no refusal.
         int leftovers = removeRunLeftovers(context);
-        if (leftovers == LeftoversBusy) return reportBusy(args.quiet);
+        if (leftovers == LeftoversBusy) {
+            accountFileLine(args.accountPath, "Error", RUN_BUSY_TEXT);
+            return reportBusy(args.quiet);
+        }
         if (leftovers == LeftoversRemoved) {
+            accountFileLine(args.accountPath, "Leftovers", "what an installation that did not finish had left was removed");
             if (!args.quiet)
                 MessageBoxA(nullptr, "What an installation that did not finish had left behind was removed.",
                             baseCaption, MB_OK | MB_ICONINFORMATION);
@@ -161,7 +129,7 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
         if (logIsMissing(context.logPath)) {
             // The files may all be there still: without the log nothing says which, and
             // the entry stays so that the product can still be found and removed.
-            refuseLog(args.logPath, "it is missing", 0, args.quiet);
+            refuseLog(args, "it is missing", 0);
             return ExitLogMissing;
         }
     }
@@ -179,35 +147,47 @@ int uninstall(HINSTANCE instance, const UninstallArguments& args) {
                  logProductName(log), logVersionText(log));
         if (MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             freeLogRecords(&log);
+            accountFileLine(args.accountPath, "Cancelled", "the product was not removed");
             return ExitCancelled;
         }
     }
 
     RemovalPlan plan;
     if (planRemoval(log, context, &plan)) {
-        refuseLog(args.logPath, logReadProblem(LogNoMemory), 0, args.quiet);
+        refuseLog(args, logReadProblem(LogNoMemory), 0);
         freeLogRecords(&log);
         return ExitUnreadable;
     }
-    Removal removal{&plan, {}, {}, {}};
-    RemovalReport& report = removal.report;
-    if (!args.quiet) startProgress(&removal.progress, instance, caption, plan.stepCount);
-    prepareFileRemoval(context, &removal.files);
-    unsigned processors = processorCount();
-    runRemovalPlan(plan, processors < MOST_REMOVAL_THREADS ? processors : MOST_REMOVAL_THREADS,
-                   PlanRunner{carryOut, settled, &removal});
-    endProgress(&removal.progress);
-    reportLeftAlone(&report, plan);
-
-    int exitCode = reportHasFailures(report) ? ExitFailed : ExitDone;
-    if (!args.quiet) {
-        formatRemovalReport(report, logProductName(log), logVersionText(log), text, sizeof text);
-        MessageBoxA(nullptr, text, caption, MB_OK | (report.count ? MB_ICONWARNING : MB_ICONINFORMATION));
+    RemovalRun run{&log, &plan, &context, args.quiet, args.accountPath, nullptr, nullptr, {}, 0};
+    int exitCode = carryOutRemoval(&run, instance, caption);
+    if (!args.quiet && run.outcomes) {
+        formatRemovalReport(run.report, logProductName(log), logVersionText(log), text, sizeof text);
+        size_t n = strlen(text);
+        if (run.keptEntry)
+            copyTextCut(text + n, sizeof text - n,
+                        "\r\n\r\nThe product stays in the list of installed programs until these are gone: "
+                        "uninstall it again then.");
+        MessageBoxA(nullptr, text, caption, MB_OK | (run.report.count ? MB_ICONWARNING : MB_ICONINFORMATION));
     }
-    freeRemovalReport(&report);
+    freeRemovalRun(&run);
     freeRemovalPlan(&plan);
     freeLogRecords(&log);
     return exitCode;
+}
+
+// The last line of the account.
+void accountExit(const UninstallArguments& args, int code) {
+    const char* meaning = code == ExitDone            ? "removed"
+                          : code == ExitFailed        ? "something stays"
+                          : code == ExitUnreadable    ? "the install log was refused, nothing was removed"
+                          : code == ExitCancelled     ? "not removed"
+                          : code == ExitLogMissing    ? "the install log is missing, nothing was removed"
+                          : code == ExitBusy          ? RUN_BUSY_TEXT
+                          : code == ExitRestartNeeded ? "removed; files in use go at the next restart"
+                                                      : "?";
+    char text[128];
+    snprintf(text, sizeof text, "%d (%s)", code, meaning);
+    accountFileLine(args.accountPath, "Exit code", text);
 }
 
 }  // namespace
@@ -218,11 +198,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (parseUninstallArguments(GetCommandLineA(), &args)) {
         if (args.quiet) return ExitUsage;
         MessageBoxA(nullptr,
-                    "Usage: JOV_UI.EXE [/quiet] \"install log\"\r\n\r\nRemoves a product installed by "
+                    "Usage: JOV_UI.EXE [/quiet] [/LOG=file] \"install log\"\r\n\r\nRemoves a product installed by "
                     "JovSetup, as its install log (.jsi) records it. With /quiet it asks no question "
-                    "and shows no report.",
+                    "and shows no report; /LOG= writes an account of the run to the file.",
                     baseCaption, MB_OK | MB_ICONSTOP);
         return ExitUsage;
     }
-    return uninstall(instance, args);
+    if (args.accountPath[0] && startAccountFile(args.accountPath, "JovSetup uninstall")) return ExitUsage;
+    accountFileLine(args.accountPath, "Install log", args.logPath);
+    int code = uninstall(instance, args);
+    accountExit(args, code);
+    return code;
 }

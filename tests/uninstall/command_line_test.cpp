@@ -75,6 +75,31 @@ TEST(CommandLine, AcceptsOnlyQuietAndOneLog) {
     }
 }
 
+// /LOG= names the account of the run, after /quiet and before the install log.
+TEST(CommandLine, TakesTheAccountFileBeforeTheLog) {
+    struct Case {
+        const char* line;
+        int result;
+        const char* account;
+        const char* log;
+    } cases[] = {
+        {"JOV_UI.EXE /quiet /LOG=C:\\run.txt C:\\c.jsi", 0, "C:\\run.txt", "C:\\c.jsi"},
+        {"JOV_UI.EXE \"/log=C:\\my runs\\one.txt\" \"C:\\a b\\c.jsi\"", 0, "C:\\my runs\\one.txt", "C:\\a b\\c.jsi"},
+        {"JOV_UI.EXE /LOG= C:\\c.jsi", 1, "", ""},
+        {"JOV_UI.EXE /LOG=C:\\run.txt", 1, "", ""},
+        {"JOV_UI.EXE /LOG=C:\\run.txt /quiet C:\\c.jsi", 1, "", ""},
+        {"JOV_UI.EXE /LOG=C:\\a.txt /LOG=C:\\b.txt C:\\c.jsi", 1, "", ""},
+        {"JOV_UI.EXE C:\\c.jsi /LOG=C:\\run.txt", 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        UninstallArguments args;
+        EXPECT_EQ(c.result, parseUninstallArguments(c.line, &args));
+        EXPECT_STREQ(c.account, args.accountPath);
+        EXPECT_STREQ(c.log, args.logPath);
+    }
+}
+
 TEST(CommandLine, RefusesALogPathLongerThanItsBuffer) {
     std::string line = "JOV_UI.EXE \"C:\\" + std::string(ARGUMENT_CAPACITY, 'a') + "\"";
     UninstallArguments args;

@@ -7,6 +7,7 @@
 #include "log_fixture.h"
 #include "common/fixed_text.h"
 #include "uninstall/removal_plan.h"
+#include "uninstall/what_remains.h"
 
 namespace {
 
@@ -341,6 +342,56 @@ TEST(RemovalPlan, SixteenMegabyteLogsOfEachKindArePlanned) {
         freeRemovalPlan(&removal);
         freeLogRecords(&log);
     }
+}
+
+// What stays after a run is written back as a log of its own: the header, then exactly
+// the records whose steps left something, in the order they had; the steps the
+// uninstaller adds itself (the log, the digest) name no record.
+TEST(WhatRemains, TheLogOfWhatStaysHoldsTheRecordsOfTheStepsThatLeftSomething) {
+    const std::vector<FixtureRecord> records = {
+        {"CD", I, "c"},
+        {"WF", I + "\\JovDemo.exe", "c"},
+        {"WF", I + "\\Readme.txt", "c"},
+        {"FNF", I + "\\Newer.txt", nullptr},
+        {"CK", UK, "c"},
+        {"WV", UK + "\\DisplayName", "c"},
+        {"WF", "C:\\windows\\outside.dll", "c"},
+    };
+    LogRecords log = parsedLog(records);
+    const RemovalContext context = machine();  // the plan points into it
+    RemovalPlan removal;
+    ASSERT_EQ(0, planRemoval(log, context, &removal));
+    bool* flags = new bool[removal.stepCount ? removal.stepCount : 1]();
+    for (uint32_t i = 0; i < removal.stepCount; i++) {
+        const RemovalStep& step = removal.steps[i];
+        const LogRecord* r = stepRecord(log, step);
+        char path[PLAN_PATH_CAPACITY];
+        stepPath(step, path);
+        if (step.action == RemoveLog || (step.action == RemoveValue && !strcmp(step.valueName, LOG_DIGEST_VALUE))) {
+            EXPECT_EQ(nullptr, r) << path;
+            flags[i] = true;  // kept, and no record to carry
+        } else {
+            ASSERT_NE(nullptr, r) << path;
+            EXPECT_EQ(0, strncmp(r->value, step.path, step.pathLength)) << path;
+            // The program in use, its folder, and the entry with its value.
+            flags[i] = std::string(path) == I + "\\JovDemo.exe" || std::string(path) == I || std::string(path) == UK;
+        }
+    }
+    InstallLog remaining;
+    ASSERT_EQ(0, remainingLogText(log, removal, flags, &remaining));
+    std::string text(remaining.text, remaining.length);
+    EXPECT_EQ(logText({{"CD", I, "c"}, {"WF", I + "\\JovDemo.exe", "c"}, {"CK", UK, "c"}, {"WV", UK + "\\DisplayName", "c"}}),
+              text);
+    discardInstallLog(&remaining);
+
+    // Nothing stays: the header alone.
+    for (uint32_t i = 0; i < removal.stepCount; i++) flags[i] = false;
+    ASSERT_EQ(0, remainingLogText(log, removal, flags, &remaining));
+    EXPECT_EQ(logText({}), std::string(remaining.text, remaining.length));
+    discardInstallLog(&remaining);
+    delete[] flags;
+    freeRemovalPlan(&removal);
+    freeLogRecords(&log);
 }
 
 }  // namespace

@@ -626,6 +626,149 @@ TEST(UninstallerRun, PlantedJournalsChangeNothingOutsideTheProduct) {
     }
 }
 
+// A file that another program holds open, as Windows holds a running program's image.
+struct HeldFile {
+    HANDLE handle;
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    void release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+    ~HeldFile() { release(); }
+};
+
+std::string readFile(const std::string& path) {
+    std::string bytes;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
+    CloseHandle(f);
+    return bytes;
+}
+
+std::string stringValue(const std::string& key, const char* name, HKEY root = HKEY_LOCAL_MACHINE) {
+    HKEY k;
+    char data[1024] = "";
+    DWORD size = sizeof data - 1;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
+    if (RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS) size = 0;
+    RegCloseKey(k);
+    return std::string(data, size && !data[size - 1] ? size - 1 : size);
+}
+
+// The records of the log file as "KIND=VALUE" lines, the header left out.
+std::vector<std::string> logRecordsOf(const std::string& path) {
+    LogRecords log;
+    std::vector<std::string> lines;
+    if (loadLogFile(path.c_str(), &log, nullptr) != LogReadOk) return {"unreadable"};
+    for (uint32_t i = LOG_HEADER_RECORDS; i < log.count; i++)
+        lines.push_back(std::string(log.records[i].kind) + "=" + log.records[i].value);
+    freeLogRecords(&log);
+    return lines;
+}
+
+// Nothing is given up while anything stays: a shortcut held open keeps the entry and a
+// log of exactly what remains, vouched for by a new digest; freed, the next run finishes.
+TEST(UninstallerRun, WhatStaysKeepsTheEntryAndALogOfItUntilTheNextRunFinishes) {
+    Product p("stays");
+    std::vector<FixtureRecord> log = smallProduct(p);
+    log.push_back({"CK", "HKLM\\" + uninstallBase + p.entry, "c"});
+    log.push_back({"WV", "HKLM\\" + uninstallBase + p.entry + "\\UninstallString", "c"});
+    p.writeLog(log);
+    const std::string account = p.root + "\\account.txt";
+    HeldFile held(p.shortcut);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+    Uninstaller u = start("/quiet \"/LOG=" + account + "\" \"" + p.log + "\"");
+    EXPECT_EQ(1, finish(u));
+    EXPECT_FALSE(exists(p.app + "\\JovTest.exe"));
+    EXPECT_FALSE(keyExists(p.regKey));
+    EXPECT_TRUE(exists(p.shortcut));
+    EXPECT_TRUE(valueExists(uninstallBase + p.entry, "UninstallString", HKEY_LOCAL_MACHINE));
+    // Exactly what remains, in the log's order, and the entry vouches for it. The folder
+    // still holds the log.
+    EXPECT_EQ((std::vector<std::string>{"CD=" + p.app, "WL=" + p.shortcut, "CK=HKLM\\" + uninstallBase + p.entry,
+                                        "WV=HKLM\\" + uninstallBase + p.entry + "\\UninstallString"}),
+              logRecordsOf(p.log));
+    EXPECT_EQ(hexDigest(readFile(p.log)), stringValue(uninstallBase + p.entry, "InstallLogSHA256"));
+    const std::string text = readFile(account);
+    EXPECT_NE(std::string::npos, text.find("Removing a shortcut: " + p.shortcut + ": failed: ")) << text;
+    EXPECT_NE(std::string::npos, text.find("(error 32)")) << text;
+    EXPECT_NE(std::string::npos, text.find("Uninstall entry: kept, with the log of what remains")) << text;
+    EXPECT_NE(std::string::npos, text.find("Exit code: 1 (something stays)")) << text;
+
+    held.release();
+    EXPECT_EQ(0, runQuiet(p.log));
+    EXPECT_FALSE(exists(p.shortcut));
+    EXPECT_FALSE(exists(p.app));
+    EXPECT_FALSE(keyExists(uninstallBase + p.entry, HKEY_LOCAL_MACHINE));
+}
+
+// Under /quiet a file in use below the installation folder goes at the next restart:
+// the rest goes now, the entry with it, and the code says a restart completes it.
+TEST(UninstallerRun, QuietLeavesAFileInUseToTheNextRestartAndExits3010) {
+    Product p("restart");
+    std::vector<FixtureRecord> log = smallProduct(p);
+    p.writeLog(log);
+    const std::string manager = "System\\CurrentControlSet\\Control\\Session Manager";
+    bool pendingBefore = valueExists(manager, "PendingFileRenameOperations", HKEY_LOCAL_MACHINE);
+    HeldFile held(p.app + "\\Sub\\data.bin");
+    ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+    EXPECT_EQ(3010, runQuiet(p.log));
+    EXPECT_FALSE(exists(p.app + "\\JovTest.exe"));
+    EXPECT_FALSE(exists(p.log));
+    EXPECT_FALSE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+    EXPECT_TRUE(exists(p.app + "\\Sub\\data.bin"));
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, manager.c_str(), 0, KEY_READ | KEY_SET_VALUE, &k));
+    std::vector<char> pending(65536);
+    DWORD size = static_cast<DWORD>(pending.size());
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, "PendingFileRenameOperations", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(pending.data()), &size));
+    std::string names(pending.data(), size);
+    EXPECT_NE(std::string::npos, names.find(p.app + "\\Sub\\data.bin")) << "the file";
+    EXPECT_NE(std::string::npos, names.find(p.app + "\\Sub" + std::string(1, '\0'))) << "its folder";
+    if (!pendingBefore) RegDeleteValueA(k, "PendingFileRenameOperations");
+    RegCloseKey(k);
+}
+
+// The interactive uninstaller names the file in use and tries again on Retry; Cancel
+// leaves it, and the product stays listed.
+TEST(UninstallerDialogs, AFileInUseIsNamedAndRetried) {
+    Product p("retried");
+    std::vector<FixtureRecord> log = smallProduct(p);
+    p.writeLog(log);
+    HeldFile held(p.app + "\\JovTest.exe");
+    Uninstaller u = start("\"" + p.log + "\"");
+    SeenBox question, busy, again, report;
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDYES, &question));
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDRETRY, &busy));  // still held: asked again
+    EXPECT_NE(std::string::npos, busy.text.find(p.app + "\\JovTest.exe\r\nis in use by another program")) << busy.text;
+    for (int wait = 0; wait < 1000 && !findWindowOf(u.process.dwProcessId, "#32770"); wait++) Sleep(20);
+    held.release();
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDRETRY, &again));
+    EXPECT_EQ(busy.text, again.text);
+    ASSERT_TRUE(answerBox(u.process.dwProcessId, IDOK, &report));
+    EXPECT_EQ(0, finish(u));
+    EXPECT_FALSE(exists(p.app));
+    EXPECT_FALSE(valueExists(uninstallBase + p.entry, "InstallLogSHA256", HKEY_LOCAL_MACHINE));
+
+    p.writeLog(smallProduct(p));
+    HeldFile heldAgain(p.app + "\\JovTest.exe");
+    Uninstaller cancelled = start("\"" + p.log + "\"");
+    ASSERT_TRUE(answerBox(cancelled.process.dwProcessId, IDYES, &question));
+    ASSERT_TRUE(answerBox(cancelled.process.dwProcessId, IDCANCEL, &busy));
+    ASSERT_TRUE(answerBox(cancelled.process.dwProcessId, IDOK, &report));
+    EXPECT_EQ(1, finish(cancelled));
+    EXPECT_NE(std::string::npos, report.text.find("stays in the list of installed programs")) << report.text;
+    EXPECT_TRUE(exists(p.app + "\\JovTest.exe"));
+    EXPECT_TRUE(exists(p.log));
+    EXPECT_EQ((std::vector<std::string>{"CD=" + p.app, "WF=" + p.app + "\\JovTest.exe"}), logRecordsOf(p.log));
+    EXPECT_EQ(hexDigest(readFile(p.log)), stringValue(uninstallBase + p.entry, "InstallLogSHA256"));
+}
+
 TEST(UninstallerDialogs, NoChangesNothing) {
     Product p("declined");
     std::vector<FixtureRecord> log = smallProduct(p);
@@ -679,7 +822,7 @@ TEST(UninstallerDialogs, ARefusedLogSaysWhyAndUsageMistakesShowTheUsage) {
         SeenBox box;
         ASSERT_TRUE(answerBox(usage.process.dwProcessId, IDOK, &box));
         EXPECT_EQ(2, finish(usage));
-        EXPECT_NE(std::string::npos, box.text.find("Usage: JOV_UI.EXE [/quiet] \"install log\"")) << box.text;
+        EXPECT_NE(std::string::npos, box.text.find("Usage: JOV_UI.EXE [/quiet] [/LOG=file] \"install log\"")) << box.text;
     }
     // After /quiet nobody may be there to click: the mistake is only the exit code.
     Uninstaller quiet = start("/quiet /quiet x.jsi");
