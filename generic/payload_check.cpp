@@ -4,6 +4,7 @@
 #include <string.h>
 #include <algorithm>
 #include <set>
+#include "payload/archive_names.h"
 #include "payload/link_command.h"
 #include "payload/payload_format.h"
 #include "generic/generic_settings.h"
@@ -212,6 +213,13 @@ void checkEntries(Check& c) {
                 " (jov make-setup adds the project's own)");
 }
 
+// The setup's own verdict on the names, in its words.
+void checkNames(Check& c) {
+    const char* why = nullptr;
+    int32_t bad = firstBadEntryName(c.archive, CONTROL_STAGE, &why);
+    if (bad >= 0) c.error(bad, quoted(c.entries[(size_t)bad].name) + ": " + why);
+}
+
 void checkProductTexts(Check& c, const char* const* needed, size_t count) {
     for (const Entry& e : c.entries)
         if (e.stage == 0 && e.name[0] == '?' && e.text.size() > TEXT_LIMIT)
@@ -307,6 +315,7 @@ int checkScriptByName(const char* name) {
 std::vector<CheckFinding> checkPayload(const PayloadArchive& archive, int script, unsigned flags) {
     Check c{archive, flags, {}, {}, {}, {}, {}};
     readEntries(c);
+    checkNames(c);
     checkStages(c);
     collectInstalled(c);
     checkEntries(c);

@@ -59,13 +59,10 @@ static int checkIntegrity() {
 }
 
 // Names decide where files, links and registry keys go. They are checked whoever did
-// the integrity check, before the first file is written.
+// the integrity check, before the first file is written, by the rules `jov check` and
+// `jov verify` apply too.
 static int checkNames() {
-    const char* const texts[] = {setup.companyName, setup.productName, setup.versionText};
-    int broken = firstBadEntryName(payload, setup.controlStage) >= 0 ||
-                 (setup.mainExe[0] && entryNameFault(setup.mainExe));
-    for (const char* text : texts) broken = broken || (text[0] && registryTextFault(text));
-    if (!broken) return ExitDone;
+    if (firstBadEntryName(payload, setup.controlStage) < 0) return ExitDone;
     reportSetupError(SETUP_ERROR_CORRUPT, nullptr);
     return ExitUnreadable;
 }

@@ -16,7 +16,8 @@ bool inList(const char* text, const char* const* list) {
     return false;
 }
 
-// Windows opens the device, wherever the name stands: "CON", "nul.txt", "COM1 .log".
+// Windows opens the device, wherever the name stands: "CON", "nul.txt", "COM1 .log",
+// "CONIN$.txt".
 // The superscript digits are those of the ANSI code page (¹ ² ³).
 bool isDeviceName(const char* part, size_t n) {
     const char* dot = static_cast<const char*>(memchr(part, '.', n));
@@ -25,6 +26,9 @@ bool isDeviceName(const char* part, size_t n) {
     if (base == 3)
         return sameWord(part, 3, "con") || sameWord(part, 3, "prn") || sameWord(part, 3, "aux") ||
                sameWord(part, 3, "nul");
+    // The console's input and output and the clock are devices too.
+    if (base == 6) return sameWord(part, 6, "conin$") || sameWord(part, 6, "clock$");
+    if (base == 7) return sameWord(part, 7, "conout$");
     if (base != 4 || !(sameWord(part, 3, "com") || sameWord(part, 3, "lpt"))) return false;
     unsigned char digit = static_cast<unsigned char>(part[3]);
     return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
@@ -144,4 +148,60 @@ const char* fileTypeFault(const char* extension, const char* className) {
         if (inList(className, systemClasses)) return "the class is an executable or system class";
     }
     return nullptr;
+}
+
+namespace {
+
+enum ValueKind { NO_NAME, REGISTRY_TEXT, MAIN_PROGRAM, VERB_COMMAND, ICON_FILE };
+
+// "?Type" and a number, then field: a file type's property of the generic script.
+bool isTypeField(const char* name, const char* field, bool prefixOnly) {
+    if (compareIgnoringCaseN(name, "?Type", 5)) return false;
+    const char* at = name + 5;
+    if (*at < '0' || *at > '9') return false;
+    while (*at >= '0' && *at <= '9') at++;
+    size_t n = strlen(field);
+    return prefixOnly ? !compareIgnoringCaseN(at, field, n) && at[n] : !compareIgnoringCase(at, field);
+}
+
+int valueKind(const char* name) {
+    static const char* const registryTexts[] = {"?Company", "?Desc", "?Major", "?Minor", "?Build"};
+    for (const char* text : registryTexts)
+        if (!compareIgnoringCase(name, text)) return REGISTRY_TEXT;
+    if (!compareIgnoringCase(name, "?MainEXE")) return MAIN_PROGRAM;
+    if (isTypeField(name, ".Verb.", true)) return VERB_COMMAND;
+    if (isTypeField(name, ".Icon", false)) return ICON_FILE;
+    return NO_NAME;
+}
+
+// The program of a verb's "PROGRAM [ARGUMENTS]", or the file of an icon's
+// "FILE[,INDEX]".
+const char* placedFileFault(const char* text, int kind) {
+    char file[PAYLOAD_MAX_NAME_LENGTH + 1];
+    size_t n = strlen(text);
+    if (kind == VERB_COMMAND) {
+        LinkCommand parts;
+        const char* fault = nullptr;
+        if (splitLinkCommand(text, &parts, &fault)) return fault;
+        n = parts.targetLength;
+        text = parts.target;
+    } else if (const char* comma = strrchr(text, ',')) {
+        n = static_cast<size_t>(comma - text);
+    }
+    if (n >= sizeof file) return "the name is longer than 255 bytes";
+    memcpy(file, text, n);
+    file[n] = '\0';
+    return entryNameFault(file);
+}
+
+}  // namespace
+
+int isNamingProperty(const char* name) { return valueKind(name) != NO_NAME; }
+
+const char* propertyValueFault(const char* name, const char* value) {
+    int kind = valueKind(name);
+    if (kind == NO_NAME || !value[0]) return nullptr;
+    return kind == REGISTRY_TEXT  ? registryTextFault(value)
+           : kind == MAIN_PROGRAM ? entryNameFault(value)
+                                  : placedFileFault(value, kind);
 }

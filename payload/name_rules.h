@@ -13,8 +13,8 @@
 const char* entryNameFault(const char* name);
 
 // One component of a name: no trailing dot or space, none of : * ? " < > |, no control
-// character, no reserved device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9), with or
-// without an extension. length bytes of part.
+// character, no reserved device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$,
+// CONOUT$, CLOCK$), with or without an extension. length bytes of part.
 const char* componentFault(const char* part, unsigned length);
 
 // "?" and one component: the name of a property entry.
@@ -40,3 +40,12 @@ const char* fullPathFault(const char* path);
 // (".exe", ".lnk", "exefile", "Directory", ...) are refused: taking them over would
 // change what every such file does.
 const char* fileTypeFault(const char* extension, const char* className);
+
+// Whether the setup makes registry keys or a path of the property's value: "?Company",
+// "?Desc" and the version parts (registryTextFault), "?MainEXE" (entryNameFault), and a
+// file type's "?TypeN.Verb.VERB" program and "?TypeN.Icon" file, which lie in the
+// installation folder.
+int isNamingProperty(const char* name);
+// The fault of such a property's value, or null (also for an empty value, which names
+// nothing, and for any other property).
+const char* propertyValueFault(const char* name, const char* value);

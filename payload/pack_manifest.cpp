@@ -42,16 +42,10 @@ int parseStage(const std::string& word, uint32_t* stage) {
 }
 
 // The values the setup turns into paths: a link's program, and the properties that
-// become registry keys ("?Company", "?Desc", the version parts) or a file ("?MainEXE").
+// become registry keys or a file below the installation folder.
 const char* valueFault(const std::string& kind, const std::string& name, const std::string& value) {
     if (kind == "link") return linkTargetFault(value.c_str());
-    if (kind != "property") return nullptr;
-    const char* const registryTexts[] = {"?company", "?desc", "?major", "?minor", "?build"};
-    std::string lowered = name;
-    for (char& c : lowered) c = asciiLower(c);
-    for (const char* text : registryTexts)
-        if (lowered == text) return registryTextFault(value.c_str());
-    return lowered == "?mainexe" ? entryNameFault(value.c_str()) : nullptr;
+    return kind == "property" ? propertyValueFault(name.c_str(), value.c_str()) : nullptr;
 }
 
 // A source path as the manifest gives it, with either slash, from the manifest's folder.

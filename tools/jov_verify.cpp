@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include "generic/generic_settings.h"
+#include "payload/archive_names.h"
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
 #include "tools/pe/pe_image.h"
@@ -14,6 +15,9 @@
 #include "tools/setup_signature.h"
 
 namespace {
+
+// The stage both product scripts name as the control stage.
+enum { SETUP_CONTROL_STAGE = GENERIC_CONTROL_STAGE };
 
 void reportStartupFault(void* path, int32_t, const char* text) {
     fprintf(stderr, "jov verify: %s: the setup stops at start-up: %s\n", static_cast<const char*>(path), text);
@@ -38,6 +42,18 @@ int reportFault(const char* path, const PayloadArchive& archive, const ArchiveCh
     if (check.fault == ARCHIVE_BAD_CRC || check.fault == ARCHIVE_BAD_ENTRY_CRC)
         fprintf(stderr, " (recorded %08" PRIx32 ", computed %08" PRIx32 ")", check.storedCrc, check.actualCrc);
     fprintf(stderr, "\n");
+    return 1;
+}
+
+// The names as the setup judges them before it writes anything: 1 when it refuses one.
+int reportNameFault(const char* path, const PayloadArchive& archive) {
+    const char* why = nullptr;
+    int32_t bad = firstBadEntryName(archive, SETUP_CONTROL_STAGE, &why);
+    if (bad < 0) return 0;
+    const char* name = "";
+    entryInfo(archive, bad, &name, nullptr, nullptr, nullptr);
+    fprintf(stderr, "jov verify: %s: entry %" PRId32 " (%s): the setup refuses it as corrupt: %s\n", path, bad, name,
+            why);
     return 1;
 }
 
@@ -78,6 +94,7 @@ int runVerify(int argc, char** argv) {
     int passed = checkArchive(archive, &sink, &check);
     endProgress(&line);
     int status = passed ? 0 : reportFault(path, archive, check);
+    if (passed && reportNameFault(path, archive)) status = 1, passed = 0;
     if (passed && file.isProgram && checkStartup(path, archive)) status = 1, passed = 0;
     if (passed) printf("%s: OK (%" PRId32 " entries)\n", path, countEntries(archive, -1));
     if (file.isProgram && reportSignature(path, file, caFile)) status = 1;

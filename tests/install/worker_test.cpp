@@ -143,7 +143,7 @@ TEST_F(Worker, NamesAgainstTheRulesStopBeforeAnyFile) {
         strcpy(setup.versionText, "4.5.6");
         snprintf(setup.installLogPath, sizeof setup.installLogPath, "%sJovMain.jsi", setup.installFolder);
         char* texts[] = {nullptr, setup.companyName, setup.productName, setup.versionText, setup.mainExe};
-        if (bad && bad->text != NAME_ONLY) strcpy(texts[bad->text], bad->value);
+        if (bad && bad->text != NAME_ONLY && bad->text != TYPE_TEXT) strcpy(texts[bad->text], bad->value);
 
         DialogAnswerer answerer;
         MSG msg = run();

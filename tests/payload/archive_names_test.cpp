@@ -8,11 +8,13 @@
 
 namespace {
 
-int32_t firstBad(const std::vector<PackEntry>& entries) {
+int32_t firstBad(const std::vector<PackEntry>& entries, std::string* why = nullptr) {
     std::vector<unsigned char> bytes = archiveOf(entries);
     PayloadArchive archive;
     EXPECT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size()));
-    int32_t bad = firstBadEntryName(archive, 2);
+    const char* fault = nullptr;
+    int32_t bad = firstBadEntryName(archive, 2, &fault);
+    if (why) *why = fault ? fault : "";
     closeArchive(&archive);
     return bad;
 }
@@ -20,11 +22,26 @@ int32_t firstBad(const std::vector<PackEntry>& entries) {
 TEST(ArchiveNames, EveryNameAgainstTheRulesIsFound) {
     EXPECT_EQ(-1, firstBad(productEntriesWith(nullptr)));
     for (const BadName& bad : badNames()) {
-        if (bad.text != NAME_ONLY) continue;  // a value, which the setup checks in its texts
-        SCOPED_TRACE(bad.name);
+        SCOPED_TRACE(bad.name + std::string(" = ") + (bad.value ? bad.value : ""));
         std::vector<PackEntry> entries = productEntriesWith(&bad);
-        EXPECT_EQ((int32_t)entries.size() - 1, firstBad(entries));
+        int32_t at = (int32_t)entries.size() - 1;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (bad.text != NAME_ONLY && entries[i].stage == 0 && entries[i].name == bad.name) at = (int32_t)i;
+        std::string why;
+        EXPECT_EQ(at, firstBad(entries, &why));
+        EXPECT_NE(std::string::npos, why.find(bad.fault)) << why;
     }
+}
+
+// Only what becomes a name is judged by its value, and an empty value names nothing.
+TEST(ArchiveNames, PropertyValuesThatNameNothingAreFree) {
+    for (const char* name : {"?WebSite", "?Date", "?Type1.Class", "?Types.Verb.open", "?TypeX.Icon", "?Type1.Iconic"})
+        EXPECT_EQ(nullptr, propertyValueFault(name, "..\\C:\\x:y")) << name;
+    for (const char* name : {"?Company", "?MainEXE", "?Type1.Verb.open", "?Type1.Icon"})
+        EXPECT_EQ(nullptr, propertyValueFault(name, "")) << name;
+    EXPECT_EQ(nullptr, propertyValueFault("?type12.verb.Open with Notes", "\"Tools\\Notes View.exe\" \"%1\""));
+    EXPECT_EQ(nullptr, propertyValueFault("?Type1.Icon", "Notes.exe,3"));
+    EXPECT_NE(nullptr, propertyValueFault("?Type1.Icon", "Notes.exe:x,3"));
 }
 
 // Which entries are links is the control stage's word: a link name in a copy stage is

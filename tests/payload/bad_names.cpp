@@ -17,6 +17,9 @@ std::vector<BadName> badNames() {
         {"file", "Help\\nul.txt", nullptr, "reserved device name", NAME_ONLY},
         {"file", "com1", nullptr, "reserved device name", NAME_ONLY},
         {"file", "LPT9 .log", nullptr, "reserved device name", NAME_ONLY},
+        {"file", "CONIN$.txt", nullptr, "reserved device name", NAME_ONLY},
+        {"file", "Help\\conout$", nullptr, "reserved device name", NAME_ONLY},
+        {"folder", "CLOCK$", nullptr, "reserved device name", NAME_ONLY},
         {"folder", "Albums\\AUX", nullptr, "reserved device name", NAME_ONLY},
         {"folder", "Albums.", nullptr, "ends in a dot or a space", NAME_ONLY},
         {"link", "^PROG\\Group\\Bad:Name", "readme.txt", "contains ':'", NAME_ONLY},
@@ -34,6 +37,11 @@ std::vector<BadName> badNames() {
         {"property", "?Build", "117\\Run", "contains '\\'", VERSION_TEXT},
         {"property", "?MainEXE", "..\\JovAV.exe", "'..' component", MAIN_EXE_TEXT},
         {"property", "?MainEXE", "C:\\JovAV.exe", "drive letter", MAIN_EXE_TEXT},
+        // A file type's programs and icon lie in the installation folder too.
+        {"property", "?Type1.Verb.open", "..\\..\\x.e \"%1\"", "'..' component", TYPE_TEXT},
+        {"property", "?Type1.Verb.View", "\"C:\\Tools\\View.exe\" /view", "drive letter", TYPE_TEXT},
+        {"property", "?Type1.Verb.Play", "CONOUT$ \"%1\"", "reserved device name", TYPE_TEXT},
+        {"property", "?Type1.Icon", "\\Windows\\x.ico,0", "absolute", TYPE_TEXT},
     };
 }
 
@@ -52,7 +60,12 @@ std::vector<PackEntry> productEntriesWith(const BadName* bad) {
         textEntry(20, "Templates", ""),
         textEntry(21, "^PROG\\Jov Rules\\Read Me", "readme.txt"),
     };
-    if (bad && bad->text == NAME_ONLY) {
+    if (bad && bad->text != NAME_ONLY) {
+        // A product text at fault by its value: the setup reads it from stage 0.
+        for (PackEntry& e : entries)
+            if (e.stage == 0 && e.name == bad->name) e = textEntry(0, bad->name, bad->value);
+        if (strcmp(bad->name, "?Desc")) entries.push_back(textEntry(0, bad->name, bad->value));
+    } else if (bad) {
         uint32_t stage = !strcmp(bad->kind, "file") ? 10 : !strcmp(bad->kind, "folder") ? 20
                          : !strcmp(bad->kind, "link") ? 21 : 0;
         entries.push_back(textEntry(stage, bad->name, bad->value ? bad->value : ""));

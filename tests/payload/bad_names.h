@@ -6,7 +6,8 @@
 #include "payload/payload_writer.h"
 
 // The setup text a property's value becomes (through the product script), if any.
-enum BadNameText { NAME_ONLY, COMPANY_TEXT, PRODUCT_TEXT, VERSION_TEXT, MAIN_EXE_TEXT };
+// TYPE_TEXT: a file type's verb or icon, which only the archive holds.
+enum BadNameText { NAME_ONLY, COMPANY_TEXT, PRODUCT_TEXT, VERSION_TEXT, MAIN_EXE_TEXT, TYPE_TEXT };
 
 struct BadName {
     const char* kind;   // manifest kind: file, folder, link or property
@@ -19,6 +20,6 @@ struct BadName {
 std::vector<BadName> badNames();
 
 // A small product archive's entries (control stage 2 with copy stage 10, folder stage
-// 20 and link stage 21), with bad's entry last when its name is at fault; null bad
-// gives the product alone.
+// 20 and link stage 21), with bad's entry last when its name is at fault, or bad's
+// value in its stage 0 property; null bad gives the product alone.
 std::vector<PackEntry> productEntriesWith(const BadName* bad);

@@ -138,6 +138,30 @@ TEST_F(JovCli, PackRefusesNamesAgainstTheRules) {
     }
 }
 
+// A hand-made archive, which no packer checked: jov check and jov verify refuse every
+// name the setup refuses (Worker.NamesAgainstTheRulesStopBeforeAnyFile under Wine), in
+// the same words, and let the same product without it pass.
+TEST_F(JovCli, CheckAndVerifyGiveTheSetupsVerdictOnNames) {
+    writeFile(dir + "/good.bin", std::string(reinterpret_cast<const char*>(archiveOf(productEntriesWith(nullptr)).data()),
+                                             archiveOf(productEntriesWith(nullptr)).size()));
+    JovRun good = jov("verify " + dir + "/good.bin");
+    EXPECT_EQ(0, good.status) << good.output;
+    JovRun goodCheck = jov("check " + dir + "/good.bin --script demo");
+    EXPECT_EQ(std::string::npos, goodCheck.output.find("the name")) << goodCheck.output;
+    for (const BadName& bad : badNames()) {
+        SCOPED_TRACE(bad.name + std::string(" = ") + (bad.value ? bad.value : ""));
+        std::vector<unsigned char> bytes = archiveOf(productEntriesWith(&bad));
+        writeFile(dir + "/bad.bin", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        for (const char* command : {"verify", "check", "check --script demo"}) {
+            std::string words = command;
+            JovRun run = jov(words.substr(0, words.find(' ')) + " " + dir + "/bad.bin" +
+                             (words.find(' ') == std::string::npos ? "" : words.substr(words.find(' '))));
+            EXPECT_EQ(1, run.status) << command << ": " << run.output;
+            EXPECT_NE(std::string::npos, run.output.find(bad.fault)) << command << ": " << run.output;
+        }
+    }
+}
+
 TEST_F(JovCli, UsageErrorsAnswerTwo) {
     for (const char* args : {"pack", "pack m.txt", "list", "verify", "verify a b", "extract a.bin",
                              "extract a.bin out --stage x"})
