@@ -3,9 +3,10 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
-#include <iterator>
 #include <algorithm>
 #include "payload/lzma_encoder.h"
 #include "payload/file_time.h"
@@ -60,7 +61,7 @@ std::string fileEntry(uint32_t stage, const std::string& name, const std::string
     entry->stage = stage;
     entry->name = name;
     entry->mayDeflate = mayDeflate;
-    if (readPackSource(sourcePath(folder, value), entry)) return "cannot read source '" + value + "': " + strerror(errno);
+    if (setPackSource(sourcePath(folder, value), entry)) return "cannot read source '" + value + "': " + strerror(errno);
     return std::string();
 }
 
@@ -177,14 +178,17 @@ int findCodePage(const std::vector<std::string>& text, uint32_t* codePage, std::
 
 }  // namespace
 
-int readPackSource(const std::string& path, PackEntry* entry) {
+int setPackSource(const std::string& path, PackEntry* entry) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return 1;
+    if (fd < 0) return 1;
+    int statFailed = fstat(fd, &info);
+    close(fd);
+    if (statFailed) return 1;
     if (!S_ISREG(info.st_mode)) return errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL, 1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 1;
-    entry->content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return errno = EIO, 1;
+    entry->content.clear();
+    entry->source = path;
+    entry->sourceSize = (uint64_t)info.st_size;
     int64_t seconds = (int64_t)info.st_mtim.tv_sec;
     long nanoseconds = info.st_mtim.tv_nsec;
     // A reproducible build dates what it makes no later than its sources' time, as

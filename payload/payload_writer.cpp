@@ -1,59 +1,405 @@
 #include "payload/payload_writer.h"
+#include <errno.h>
 #include <string.h>
 #include <zlib.h>
+#include <atomic>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <utility>
+#include "common/worker_threads.h"
+#include "payload/lzma_encoder.h"
 #include "payload/payload_format.h"
 
 namespace {
 
-void appendHeader(std::vector<unsigned char>* archive, const PayloadEntryHeader& e) {
-    size_t at = archive->size();
-    archive->resize(at + e.headerLength);
-    encodeEntryHeader(archive->data() + at, e);
+const uint64_t archiveLimit = 0xFFFFFFFFu;
+const uint32_t dictionarySize = 32768;  // deflate's window
+const uint32_t pieceSize = PACK_PIECE_SIZE;
+// Each thread holds about three pieces (its input, its output, one more waiting to be
+// written) and a deflater: at most about 110 MB with this many, however many processors.
+const unsigned packMostThreads = 32;
+
+const uint32_t sampleSize = 65536;  // twice the window: a sample finds what deflate could
+
+// Deflates size bytes at in at level, primed with the dictionary before it; the last
+// piece of an entry ends the stream, the others end on a byte boundary with a sync flush
+// so that the next piece's stream may follow them. Empty on failure.
+std::vector<unsigned char> deflatePiece(const unsigned char* in, size_t size, const unsigned char* dictionary,
+                                        uint32_t dictionaryLength, int last, int level = 9) {
+    std::vector<unsigned char> out;
+    z_stream s;
+    memset(&s, 0, sizeof s);
+    if (deflateInit2(&s, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+    if (dictionaryLength && deflateSetDictionary(&s, dictionary, dictionaryLength) != Z_OK) {
+        deflateEnd(&s);
+        return out;
+    }
+    out.resize(deflateBound(&s, (uLong)size) + 16);  // the bound leaves out the flush marker
+    s.next_in = (Bytef*)in;
+    s.avail_in = (uInt)size;
+    s.next_out = out.data();
+    s.avail_out = (uInt)out.size();
+    int r = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
+    int done = last ? r == Z_STREAM_END : r == Z_OK && s.avail_in == 0 && s.avail_out > 0;
+    out.resize(done ? s.total_out : 0);
+    deflateEnd(&s);
+    return out;
 }
 
-// In units that fit 32 bits whatever the total.
-void reportLaidOut(const ProgressSink* sink, uint64_t done, uint64_t total) {
-    if (sink && sink->report) sink->report(sink->context, (uint32_t)(done >> 8), (uint32_t)(total >> 8));
+// Copies length bytes of the entry's content from offset into buffer. 0, or 1 with error.
+int readContent(const PackEntry& e, uint64_t offset, unsigned char* buffer, size_t length, std::string* error) {
+    if (e.source.empty()) {
+        if (length) memcpy(buffer, e.content.data() + offset, length);
+        return 0;
+    }
+    std::ifstream in(e.source, std::ios::binary);
+    if (!in) return *error = "cannot read " + e.source + ": " + strerror(errno), 1;
+    in.seekg((std::streamoff)offset);
+    in.read((char*)buffer, (std::streamsize)length);
+    if ((size_t)in.gcount() == length) return 0;
+    *error = in.bad() ? "cannot read " + e.source + ": " + strerror(errno)
+                      : e.source + ": the file became shorter while it was packed";
+    return 1;
 }
 
-struct ArchiveProgress {
-    const ProgressSink* sink;
-    uint64_t before, total;  // content laid out before this entry, and in all
+// One piece of one entry: at most PACK_PIECE_SIZE bytes of its content, or the whole of
+// an LZMA entry.
+struct Job {
+    size_t entry;
+    uint64_t offset;
+    uint32_t length;
+    int first, last;
+    uint64_t cost;  // the memory it takes until it is written: content, result, encoder
 };
 
-void reportDeflated(void* context, size_t taken) {
-    const ArchiveProgress* p = (const ArchiveProgress*)context;
-    reportLaidOut(p->sink, p->before + taken, p->total);
+// Jobs are started while what those under way and waiting take stays within this, or
+// alone. Deflate's pieces never reach it (two per thread); LZMA entries of several
+// megabytes, whose encoder takes about eleven times its dictionary, are made a few at a
+// time, and one larger than about 60 MB alone.
+const uint64_t costBudget = 160ull << 20;
+
+// What a job made: the bytes to write, with the CRCs of the content they stand for and of
+// themselves.
+struct Piece {
+    std::vector<unsigned char> bytes;
+    uint32_t contentCrc, bytesCrc;
+    int compressed;  // 0: the bytes are the content itself
+    std::string fault;
+};
+
+uint32_t crcOf(const unsigned char* bytes, size_t size) {
+    uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
+    // zlib's length is 32 bits wide at most on some systems: a piece is far smaller.
+    return (uint32_t)crc32(crc, bytes, (uInt)size);
+}
+
+// Whether deflate at its highest level is not worth trying: three samples of the piece,
+// at its start, middle and end, do not shrink at the fastest level. Media and archives
+// inside a product do not shrink, and deflating them slowly only to store them after all
+// would take a third of a big product's time.
+int looksIncompressible(const unsigned char* in, size_t size) {
+    if (size < 4 * sampleSize) return 0;
+    const size_t at[] = {0, size / 2, size - sampleSize};
+    for (size_t from : at)
+        if (deflatePiece(in + from, sampleSize, nullptr, 0, 1, 1).size() < sampleSize - sampleSize / 32) return 0;
+    return 1;
+}
+
+// Whether the entry is compressed with LZMA, if at all: one stream of its whole content.
+int inLzma(const PackEntry& e, const PackOptions& options) {
+    return e.mayDeflate && options.compression == PACK_LZMA;
+}
+
+void runJob(const std::vector<PackEntry>& entries, const PackOptions& options, const Job& job, Piece* piece) {
+    const PackEntry& e = entries[job.entry];
+    int compressing = e.mayDeflate && packEntrySize(e) > 0;
+    int lzma = compressing && inLzma(e, options);
+    uint32_t before = !compressing || lzma ? 0 : job.offset < dictionarySize ? (uint32_t)job.offset : dictionarySize;
+    std::vector<unsigned char> input(before + (size_t)job.length);
+    if (readContent(e, job.offset - before, input.data(), input.size(), &piece->fault)) return;
+    const unsigned char* content = input.data() + (input.size() - job.length);
+    piece->contentCrc = crcOf(content, job.length);
+    int whole = job.first && job.last;
+    if (lzma) {
+        piece->bytes = options.lzma(content, job.length);
+    } else if (compressing && looksIncompressible(content, job.length)) {
+        // Stored blocks keep the stream going when other pieces of the entry shrink.
+        compressing = !whole;
+        if (compressing) piece->bytes = deflatePiece(content, job.length, nullptr, 0, job.last, 0);
+    } else if (compressing) {
+        piece->bytes = deflatePiece(content, job.length, input.data(), before, job.last);
+    }
+    // A whole entry in one piece is stored here when compression does not make it
+    // smaller; an entry of several pieces only once all of them are known.
+    piece->compressed = compressing && !piece->bytes.empty() && (!whole || piece->bytes.size() < job.length);
+    if (piece->compressed) {
+        piece->bytesCrc = crcOf(piece->bytes.data(), piece->bytes.size());
+    } else {
+        input.erase(input.begin(), input.end() - job.length);
+        piece->bytes.swap(input);
+        piece->bytesCrc = piece->contentCrc;
+    }
+}
+
+// The entry being written: its header goes before its data once both are known.
+struct Written {
+    uint64_t headerAt, dataAt, stored;
+    uint32_t contentCrc, bytesCrc;
+    int anyCompressed, allCompressed;
+};
+
+// A finished piece waiting for its turn to be written.
+struct Slot {
+    Piece piece;
+    std::atomic<int> done{0};
+};
+
+struct Packing {
+    const std::vector<PackEntry>& entries;
+    PackOptions options;
+    ArchiveOutput out;
+    const ProgressSink* sink;
+    std::vector<Job> jobs;
+    // Pieces made ahead of the writer, at most window of them: the bound on memory. Job i
+    // waits in slot i % window.
+    size_t window;
+    std::unique_ptr<Slot[]> slots;
+    std::atomic<size_t> claimed{0}, written{0};
+    std::atomic<uint64_t> cost{0};  // of the jobs claimed and not yet written
+    std::atomic<int> writing{0}, failed{0};
+    std::string error;
+
+    // Only the thread that is writing touches these.
+    uint64_t at = PAYLOAD_HEADER_SIZE;  // end of what is laid out
+    uint32_t archiveCrc = 0;            // of the bytes from PAYLOAD_HEADER_SIZE to at
+    uint64_t total = 0, packed = 0;     // content bytes in all and so far
+    Written entry{};
+    std::vector<PayloadEntryHeader> headers;
+    // Version 2: the first entry that holds each content, by its size, whether it may be
+    // compressed (a stored entry stays stored) and its CRC.
+    std::multimap<std::pair<uint64_t, uint32_t>, size_t> holders;
+
+    explicit Packing(const std::vector<PackEntry>& e) : entries(e) {}
+};
+
+int outputFailed(Packing* p, const std::string& what) {
+    p->error = what + ": " + strerror(errno);
+    return 1;
+}
+
+int writeBytes(Packing* p, uint64_t at, const unsigned char* bytes, size_t size) {
+    if (size && p->out.writeAt(p->out.context, at, bytes, size)) return outputFailed(p, "cannot write the archive");
+    return 0;
+}
+
+void reportPacked(const Packing& p) {
+    // In units that fit 32 bits whatever the total.
+    if (p.sink && p.sink->report) p.sink->report(p.sink->context, (uint32_t)(p.packed >> 8), (uint32_t)(p.total >> 8));
+}
+
+// Writes the content of an entry that deflate did not make smaller again, as it is.
+int storeAgain(Packing* p, const PackEntry& e) {
+    std::vector<unsigned char> buffer;
+    uint64_t size = packEntrySize(e);
+    for (uint64_t done = 0; done < size;) {
+        size_t length = size - done < pieceSize ? (size_t)(size - done) : pieceSize;
+        buffer.resize(length);
+        if (readContent(e, done, buffer.data(), length, &p->error) ||
+            writeBytes(p, p->entry.dataAt + done, buffer.data(), length))
+            return 1;
+        done += length;
+    }
+    p->entry.stored = size;
+    p->entry.bytesCrc = p->entry.contentCrc;
+    return 0;
+}
+
+// 1 when the two entries hold the same bytes, 0 when not, -1 with p->error when one
+// cannot be read.
+int sameContent(Packing* p, const PackEntry& a, const PackEntry& b) {
+    uint64_t size = packEntrySize(a);
+    if (size != packEntrySize(b)) return 0;
+    std::vector<unsigned char> x, y;
+    for (uint64_t done = 0; done < size;) {
+        size_t length = size - done < pieceSize ? (size_t)(size - done) : pieceSize;
+        x.resize(length), y.resize(length);
+        if (readContent(a, done, x.data(), length, &p->error) || readContent(b, done, y.data(), length, &p->error))
+            return -1;
+        if (memcmp(x.data(), y.data(), length)) return 0;
+        done += length;
+    }
+    return 1;
+}
+
+// Version 2 stores a content that occurs again once: the index of an earlier entry with
+// the content of e (its CRC w.contentCrc), or -1, or -2 with p->error when one cannot be
+// read. A content shorter than an entry header is not worth naming.
+long firstHolder(Packing* p, const PackEntry& e, const Written& w) {
+    uint64_t size = packEntrySize(e);
+    if (p->options.formatVersion < 2 || size < PAYLOAD_ENTRY_FIXED_SIZE) return -1;
+    std::pair<uint64_t, uint32_t> key((size << 1) | (e.mayDeflate ? 1 : 0), w.contentCrc);
+    auto range = p->holders.equal_range(key);
+    for (auto i = range.first; i != range.second; ++i) {
+        int same = sameContent(p, p->entries[i->second], e);
+        if (same) return same < 0 ? -2 : (long)i->second;
+    }
+    p->holders.insert({key, p->headers.size()});
+    return -1;
+}
+
+int finishEntry(Packing* p, const PackEntry& e) {
+    Written& w = p->entry;
+    long first = firstHolder(p, e, w);
+    if (first == -2) return 1;
+    // Compressed when every piece is and together they are smaller; otherwise what
+    // compressed pieces were written gives way to the content. An entry that names an
+    // earlier one's data leaves what it wrote to the next entry.
+    int compressed = w.allCompressed && w.stored < packEntrySize(e);
+    if (first < 0 && !compressed && w.anyCompressed && storeAgain(p, e)) return 1;
+    PayloadEntryHeader h;
+    if (first >= 0) {
+        h = p->headers[(size_t)first];
+        h.flags |= PAYLOAD_FLAG_SHARED;
+        h.sharedWith = (uint32_t)first;
+        w.stored = 0;
+        w.bytesCrc = crcOf(nullptr, 0);
+    } else {
+        h.contentCrc = w.contentCrc;
+        h.storedSize = (uint32_t)w.stored;
+        h.unpackedSize = (uint32_t)packEntrySize(e);
+        h.flags = !compressed ? PAYLOAD_FLAG_STORED : inLzma(e, p->options) ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
+        h.sharedWith = 0;
+    }
+    h.headerOffset = (uint32_t)w.headerAt;
+    h.nameLength = (uint16_t)(e.name.size() + 1);
+    h.headerLength = PAYLOAD_ENTRY_FIXED_SIZE + h.nameLength;
+    h.dataOffset = h.headerOffset + h.headerLength;
+    h.stage = e.stage;
+    h.fileTime = e.fileTime;
+    h.name = e.name.c_str();
+    std::vector<unsigned char> header(h.headerLength);
+    encodeEntryHeader(header.data(), h);
+    if (writeBytes(p, w.headerAt, header.data(), header.size())) return 1;
+    p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, crcOf(header.data(), header.size()), (z_off_t)header.size());
+    p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, w.bytesCrc, (z_off_t)w.stored);
+    p->at = w.dataAt + w.stored;
+    p->headers.push_back(h);
+    return 0;
+}
+
+// Lays out one finished piece after those before it.
+int writePiece(Packing* p, const Job& job, const Piece& piece) {
+    if (!piece.fault.empty()) return p->error = piece.fault, 1;
+    const PackEntry& e = p->entries[job.entry];
+    Written& w = p->entry;
+    if (job.first) {
+        w.headerAt = p->at;
+        w.dataAt = p->at + PAYLOAD_ENTRY_FIXED_SIZE + e.name.size() + 1;
+        w.stored = 0;
+        w.contentCrc = w.bytesCrc = crcOf(nullptr, 0);
+        w.anyCompressed = 0;
+        w.allCompressed = 1;
+    }
+    if (w.dataAt + w.stored + piece.bytes.size() > archiveLimit) return p->error = "archive larger than 4 GB", 1;
+    if (writeBytes(p, w.dataAt + w.stored, piece.bytes.data(), piece.bytes.size())) return 1;
+    w.stored += piece.bytes.size();
+    w.contentCrc = (uint32_t)crc32_combine(w.contentCrc, piece.contentCrc, (z_off_t)job.length);
+    w.bytesCrc = (uint32_t)crc32_combine(w.bytesCrc, piece.bytesCrc, (z_off_t)piece.bytes.size());
+    w.anyCompressed |= piece.compressed;
+    w.allCompressed &= piece.compressed;
+    p->packed += job.length;
+    if (job.last && finishEntry(p, e)) return 1;
+    reportPacked(*p);
+    return 0;
+}
+
+// Writes the finished pieces that are next in order, unless another thread is at it.
+void writeReady(Packing* p) {
+    while (!p->failed) {
+        int idle = 0;
+        if (!p->writing.compare_exchange_strong(idle, 1)) return;
+        size_t w = p->written;
+        while (w < p->jobs.size() && p->slots[w % p->window].done.load(std::memory_order_acquire)) {
+            Slot& slot = p->slots[w % p->window];
+            if (writePiece(p, p->jobs[w], slot.piece)) {
+                p->failed = 1;
+                break;
+            }
+            slot.piece = Piece();
+            slot.done = 0;
+            p->cost -= p->jobs[w].cost;
+            p->written.store(++w, std::memory_order_release);
+        }
+        p->writing = 0;
+        // A piece finished while the writing was ending would wait for the next one.
+        if (w >= p->jobs.size() || !p->slots[w % p->window].done.load(std::memory_order_acquire)) return;
+    }
+}
+
+// Every thread makes pieces and writes the finished ones in order: any number of threads
+// gives the same bytes.
+void packOnThread(void* context) {
+    Packing* p = (Packing*)context;
+    while (!p->failed) {
+        writeReady(p);
+        if (p->written == p->jobs.size()) return;
+        size_t index = p->claimed;
+        uint64_t cost = index < p->jobs.size() ? p->jobs[index].cost : 0, taken = p->cost;
+        if (index < p->jobs.size() && index < p->written + p->window && (!taken || taken + cost <= costBudget)) {
+            if (!p->claimed.compare_exchange_weak(index, index + 1)) continue;
+            p->cost += cost;
+            Slot& slot = p->slots[index % p->window];
+            runJob(p->entries, p->options, p->jobs[index], &slot.piece);
+            slot.done.store(1, std::memory_order_release);
+            continue;
+        }
+        pauseBriefly();  // the window is full, or the last pieces are being made
+    }
+}
+
+int writeDirectory(Packing* p, uint64_t* size) {
+    std::vector<unsigned char> directory;
+    for (const PayloadEntryHeader& h : p->headers) {
+        size_t at = directory.size();
+        directory.resize(at + h.headerLength);
+        encodeEntryHeader(directory.data() + at, h);
+    }
+    uint64_t end = p->at + directory.size();
+    if (end > archiveLimit) return p->error = "archive larger than 4 GB", 1;
+    if (writeBytes(p, p->at, directory.data(), directory.size())) return 1;
+    unsigned char header[PAYLOAD_HEADER_SIZE] = {};
+    memcpy(header, payloadMagic, PAYLOAD_MAGIC_LENGTH);
+    writeLe16(header + ARCHIVE_AT_VERSION, p->options.formatVersion);
+    writeLe32(header + ARCHIVE_AT_SIZE, (uint32_t)end);
+    writeLe32(header + ARCHIVE_AT_ENTRY_COUNT, (uint32_t)p->headers.size());
+    writeLe32(header + ARCHIVE_AT_DIRECTORY_OFFSET, (uint32_t)p->at);
+    writeLe32(header + ARCHIVE_AT_DIRECTORY_SIZE, (uint32_t)directory.size());
+    uint32_t crc = crcOf(header + PAYLOAD_CRC_START, PAYLOAD_HEADER_SIZE - PAYLOAD_CRC_START);
+    crc = (uint32_t)crc32_combine(crc, p->archiveCrc, (z_off_t)(p->at - PAYLOAD_HEADER_SIZE));
+    crc = (uint32_t)crc32_combine(crc, crcOf(directory.data(), directory.size()), (z_off_t)directory.size());
+    writeLe32(header + ARCHIVE_AT_CRC, crc);
+    if (writeBytes(p, 0, header, sizeof header)) return 1;
+    *size = end;
+    return 0;
+}
+
+int growInMemory(void* context, uint64_t at, const void* bytes, size_t size) {
+    std::vector<unsigned char>* archive = (std::vector<unsigned char>*)context;
+    if (at + size > archiveLimit) return errno = EFBIG, 1;
+    if (archive->size() < at + size) archive->resize((size_t)(at + size));
+    memcpy(archive->data() + at, bytes, size);
+    return 0;
 }
 
 }  // namespace
 
-std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in, const DeflateWatch* watch) {
-    std::vector<unsigned char> out;
-    z_stream s;
-    memset(&s, 0, sizeof s);
-    if (deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return out;
-    out.resize(deflateBound(&s, (uLong)in.size()));
-    s.next_out = out.data();
-    s.avail_out = (uInt)out.size();
-    // Fed a chunk at a time so that a watcher hears of a large file's progress; without
-    // flushes the stream is the same as from one call.
-    const size_t chunk = 1 << 20;
-    int r = Z_OK;
-    for (size_t at = 0; r == Z_OK;) {
-        size_t take = in.size() - at < chunk ? in.size() - at : chunk;
-        s.next_in = (Bytef*)in.data() + at;
-        s.avail_in = (uInt)take;
-        r = deflate(&s, at + take == in.size() ? Z_FINISH : Z_NO_FLUSH);
-        at += take - s.avail_in;
-        if (watch && watch->taken) watch->taken(watch->context, at);
-        if (r == Z_OK && s.avail_out == 0) break;  // the bound did not hold: store instead
-    }
-    out.resize(r == Z_STREAM_END ? s.total_out : 0);
-    deflateEnd(&s);
-    return out;
+uint64_t packEntrySize(const PackEntry& entry) {
+    return entry.source.empty() ? entry.content.size() : entry.sourceSize;
+}
+
+std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in) {
+    return deflatePiece(in.data(), in.size(), nullptr, 0, 1);
 }
 
 PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text) {
@@ -67,117 +413,51 @@ PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& 
     return e;
 }
 
-namespace {
-
-// The data an entry's content is stored as, and its flags.
-std::vector<unsigned char> packedData(const PackEntry& p, const PackOptions& options, const DeflateWatch* watch,
-                                      uint16_t* flags) {
-    std::vector<unsigned char> packed;
-    *flags = PAYLOAD_FLAG_STORED;
-    if (!p.mayDeflate || p.content.empty()) return p.content;
-    int lzma = options.compression == PACK_LZMA;
-    packed = lzma ? options.lzma(p.content.data(), p.content.size()) : deflateRaw(p.content, watch);
-    if (packed.empty() || packed.size() >= p.content.size()) return p.content;
-    *flags = lzma ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
-    return packed;
+int writeArchive(const std::vector<PackEntry>& entries, const ArchiveOutput& out, const PackOptions& options,
+                 unsigned threads, uint64_t* size, std::string* error, const ProgressSink* sink) {
+    if (options.formatVersion < PAYLOAD_FORMAT_PLAIN || options.formatVersion > PAYLOAD_FORMAT_VERSION)
+        return *error = "unknown format version " + std::to_string(options.formatVersion), 1;
+    if (options.compression == PACK_LZMA && (options.formatVersion < 2 || !options.lzma))
+        return *error = "LZMA needs format version 2", 1;
+    Packing p(entries);
+    p.options = options;
+    p.out = out;
+    p.sink = sink;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const PackEntry& e = entries[i];
+        if (e.name.size() + 1 > 0xFFFF) return *error = "entry name too long: " + e.name.substr(0, 40) + "...", 1;
+        uint64_t length = packEntrySize(e);
+        if (length > archiveLimit) return *error = "entry larger than 4 GB: " + e.name, 1;
+        p.total += length;
+        uint64_t offset = 0;
+        int lzma = inLzma(e, options);
+        uint64_t most = lzma ? length : pieceSize;
+        // The dictionary compressLzma takes for it.
+        uint64_t dictionary = 1 << 12;
+        while (lzma && dictionary < length && dictionary < LZMA_PACK_DICTIONARY) dictionary <<= 1;
+        uint64_t encoder = lzma ? 11 * dictionary : 0;
+        do {
+            uint32_t piece = length - offset < most ? (uint32_t)(length - offset) : (uint32_t)most;
+            p.jobs.push_back({i, offset, piece, offset == 0, offset + piece == length, 2 * (uint64_t)piece + encoder});
+            offset += piece;
+        } while (offset < length);
+    }
+    if (!threads) threads = processorCount();
+    if (threads > packMostThreads) threads = packMostThreads;
+    p.window = 2 * (size_t)threads;
+    p.slots.reset(new Slot[p.window]);
+    runOnThreads(threads, packOnThread, &p);
+    if (p.failed || writeDirectory(&p, size)) return *error = p.error, 1;
+    reportPacked(p);
+    return 0;
 }
 
-// Earlier entries by content, for version 2: the first entry that holds each content,
-// keyed by its CRC, size and whether it may be compressed (a stored entry stays stored).
-struct FirstHolders {
-    std::multimap<std::pair<uint64_t, uint32_t>, size_t> byKey;
-
-    static std::pair<uint64_t, uint32_t> key(const PackEntry& p, uint32_t crc) {
-        return {((uint64_t)p.content.size() << 1) | (p.mayDeflate ? 1 : 0), crc};
-    }
-    // The index of an earlier entry with the same content as p, or -1.
-    long find(const std::vector<PackEntry>& entries, const PackEntry& p, uint32_t crc) const {
-        auto range = byKey.equal_range(key(p, crc));
-        for (auto i = range.first; i != range.second; ++i)
-            if (entries[i->second].content == p.content) return (long)i->second;
-        return -1;
-    }
-};
-
-}  // namespace
-
-int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
-                 std::string* error, const ProgressSink* sink, const PackOptions& options) {
-    if (options.formatVersion < PAYLOAD_FORMAT_PLAIN || options.formatVersion > PAYLOAD_FORMAT_VERSION) {
-        *error = "unknown format version " + std::to_string(options.formatVersion);
-        return 1;
-    }
-    if (options.compression == PACK_LZMA && (options.formatVersion < 2 || !options.lzma)) {
-        *error = "LZMA needs format version 2";
-        return 1;
-    }
-    FirstHolders holders;
-    uint64_t total = 0, done = 0;
-    for (const PackEntry& p : entries) total += p.content.size();
-    std::vector<unsigned char>& out = *archive;
-    out.assign(PAYLOAD_HEADER_SIZE, 0);
-    memcpy(out.data(), payloadMagic, PAYLOAD_MAGIC_LENGTH);
-    writeLe16(out.data() + ARCHIVE_AT_VERSION, options.formatVersion);
-    std::vector<PayloadEntryHeader> headers;
-    const uint64_t limit = 0xFFFFFFFFu;
-    for (const PackEntry& p : entries) {
-        if (p.name.size() + 1 > 0xFFFF) {
-            *error = "entry name too long: " + p.name.substr(0, 40) + "...";
-            return 1;
-        }
-        if (p.content.size() > limit) {
-            *error = "entry larger than 4 GB: " + p.name;
-            return 1;
-        }
-        uint32_t crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), p.content.data(), (uInt)p.content.size());
-        // A content shorter than an entry header is not worth naming.
-        int shareable = options.formatVersion >= 2 && p.content.size() >= PAYLOAD_ENTRY_FIXED_SIZE;
-        long first = shareable ? holders.find(entries, p, crc) : -1;
-        std::vector<unsigned char> data;
-        PayloadEntryHeader e;
-        if (first >= 0) {
-            e = headers[(size_t)first];
-            e.flags |= PAYLOAD_FLAG_SHARED;
-            e.sharedWith = (uint32_t)first;
-        } else {
-            ArchiveProgress progress = {sink, done, total};
-            DeflateWatch watch = {reportDeflated, &progress};
-            data = packedData(p, options, &watch, &e.flags);
-            e.sharedWith = 0;
-            e.contentCrc = crc;
-            e.storedSize = (uint32_t)data.size();
-            e.unpackedSize = (uint32_t)p.content.size();
-            if (shareable) holders.byKey.insert({FirstHolders::key(p, crc), headers.size()});
-        }
-        e.headerOffset = (uint32_t)out.size();
-        e.nameLength = (uint16_t)(p.name.size() + 1);
-        e.headerLength = PAYLOAD_ENTRY_FIXED_SIZE + e.nameLength;
-        e.stage = p.stage;
-        e.fileTime = p.fileTime;
-        e.name = p.name.c_str();
-        if (out.size() + e.headerLength + data.size() > limit) {
-            *error = "archive larger than 4 GB";
-            return 1;
-        }
-        appendHeader(&out, e);
-        out.insert(out.end(), data.begin(), data.end());
-        headers.push_back(e);
-        done += p.content.size();
-        reportLaidOut(sink, done, total);
-    }
-    uint32_t directoryOffset = (uint32_t)out.size();
-    for (const PayloadEntryHeader& e : headers) appendHeader(&out, e);
-    if (out.size() > limit) {
-        *error = "archive larger than 4 GB";
-        return 1;
-    }
-    unsigned char* h = out.data();
-    writeLe32(h + ARCHIVE_AT_SIZE, (uint32_t)out.size());
-    writeLe32(h + ARCHIVE_AT_ENTRY_COUNT, (uint32_t)headers.size());
-    writeLe32(h + ARCHIVE_AT_DIRECTORY_OFFSET, directoryOffset);
-    writeLe32(h + ARCHIVE_AT_DIRECTORY_SIZE, (uint32_t)out.size() - directoryOffset);
-    uint32_t crc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), h + PAYLOAD_CRC_START,
-                                   (uInt)(out.size() - PAYLOAD_CRC_START));
-    writeLe32(h + ARCHIVE_AT_CRC, crc);
+int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive, std::string* error,
+                 const ProgressSink* sink, const PackOptions& options, unsigned threads) {
+    archive->clear();
+    ArchiveOutput out = {growInMemory, archive};
+    uint64_t size;
+    if (writeArchive(entries, out, options, threads, &size, error, sink)) return 1;
+    archive->resize((size_t)size);
     return 0;
 }

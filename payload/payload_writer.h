@@ -1,4 +1,6 @@
-// Builds payload archives in memory (host tools and tests).
+// Builds payload archives (host tools and tests): streamed from the entries' sources to
+// an output, deflated on several threads, in memory bounded by the number of threads
+// rather than by the payload's size.
 #pragma once
 #include <stdint.h>
 #include <string>
@@ -8,19 +10,18 @@
 struct PackEntry {
     uint32_t stage;
     std::string name;
-    std::vector<unsigned char> content;  // uncompressed
+    std::vector<unsigned char> content;  // uncompressed, when source is empty
+    std::string source;                  // else the file read as the entry is packed ...
+    uint64_t sourceSize = 0;             // ... which must still hold this many bytes
     uint64_t fileTime;                   // FILETIME, 0 for none
     int mayDeflate;                      // 1: deflate when that makes the data smaller
 };
 
-// Told, as a deflate goes on, how many bytes of the input it has taken so far.
-struct DeflateWatch {
-    void (*taken)(void* context, size_t bytes);
-    void* context;
-};
+// The entry's content size, whichever holds it.
+uint64_t packEntrySize(const PackEntry& entry);
 
 // Raw deflate (no zlib header or trailer) at the highest level; empty on failure.
-std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in, const DeflateWatch* watch = nullptr);
+std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in);
 
 // A stored entry whose content is text followed by its NUL: properties ("?Name"),
 // folders (empty text) and links (the command).
@@ -40,10 +41,33 @@ struct PackOptions {
 };
 const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr};
 
-// Lays out header, entries and directory. 0 on success; 1 with error set when an
-// entry's name does not fit its 16-bit length, the archive passes 4 GB or the options
-// are not a form the readers know. The sink, when given, hears the bytes of content
-// laid out so far (of all entries' content).
+// Where an archive's bytes go. Mostly in order, but an entry's header is written after
+// its data, and the data of an entry that deflate does not make smaller is written again.
+// Answers 0, or anything else with errno set.
+struct ArchiveOutput {
+    int (*writeAt)(void* context, uint64_t at, const void* bytes, size_t size);
+    void* context;
+};
+
+// An entry larger than this is deflated in independent pieces of this size, each primed
+// with the 32 KiB before it, and joined into one raw deflate stream: the bytes depend on
+// this size alone, never on the number of threads. A piece whose samples do not shrink
+// at deflate's fastest level is not deflated at its highest (stored blocks keep the
+// stream going); an entry that does not shrink as a whole is stored. An LZMA entry is
+// one stream of its whole content, made on one thread.
+enum { PACK_PIECE_SIZE = 1 << 20 };
+
+// Lays out header, entries and directory in the form options name into out on threads
+// threads (0: one per processor; at most 32). 0 on success with *size set; 1 with error
+// set when a source cannot be read or no longer holds its size, an entry's name does not
+// fit its 16-bit length, the archive passes 4 GB, out fails or the options are not a
+// form the readers know. The sink, when given, hears the bytes of content packed so far
+// (of all entries' content), from one thread at a time. out may hold bytes past *size
+// afterwards (a last entry stored again after a longer deflate): cut it there.
+int writeArchive(const std::vector<PackEntry>& entries, const ArchiveOutput& out, const PackOptions& options,
+                 unsigned threads, uint64_t* size, std::string* error, const ProgressSink* sink = nullptr);
+
+// writeArchive into memory.
 int buildArchive(const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
                  std::string* error, const ProgressSink* sink = nullptr,
-                 const PackOptions& options = plainPackOptions);
+                 const PackOptions& options = plainPackOptions, unsigned threads = 0);

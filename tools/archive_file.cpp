@@ -26,35 +26,73 @@ const char* archiveFaultText(int fault) {
     }
 }
 
+namespace {
+
+// The entries' data through pread: the mapped pages of the data stay untouched.
+int readFromFile(void* context, uint32_t at, void* buffer, uint32_t length) {
+    const ArchiveFile* file = (const ArchiveFile*)context;
+    off_t offset = (off_t)(file->archiveBytes - file->bytes) + at;
+    for (uint32_t done = 0; done < length;) {
+        ssize_t n = pread(file->fd, (char*)buffer + done, length - done, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 1;
+        done += (uint32_t)n;
+    }
+    return 0;
+}
+
+int writeToFile(void* context, uint64_t at, const void* bytes, size_t size) {
+    int fd = *(const int*)context;
+    for (size_t done = 0; done < size;) {
+        ssize_t n = pwrite(fd, (const char*)bytes + done, size - done, (off_t)(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? (errno = ENOSPC, 1) : 1;
+        done += (size_t)n;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        file->fd = -1;
+        file->bytes = nullptr;
+        file->archive = PayloadArchive{};
+        fprintf(stderr, "jov %s: cannot read %s: %s\n", command, path, strerror(errno));
+        return 1;
+    }
+    return openArchiveDescriptor(command, path, fd, file);
+}
+
+int openArchiveDescriptor(const char* command, const char* path, int fd, ArchiveFile* file) {
+    file->fd = fd;
     file->bytes = nullptr;
     file->size = 0;
     file->archive = PayloadArchive{};  // closed safely whatever fails before it opens
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int reason = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        if (fd >= 0) close(fd);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         fprintf(stderr, "jov %s: cannot read %s: %s\n", command, path, strerror(reason));
+        closeArchiveFile(file);
         return 1;
     }
     if ((uint64_t)info.st_size > 0xFFFFFFFFu) {
-        close(fd);
         fprintf(stderr, "jov %s: %s is larger than 4 GB\n", command, path);
+        closeArchiveFile(file);
         return 1;
     }
     file->size = (size_t)info.st_size;
     if (file->size) {
-        void* map = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* map = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map == MAP_FAILED) {
-            int reason = errno;
-            close(fd);
-            fprintf(stderr, "jov %s: cannot read %s: %s\n", command, path, strerror(reason));
+            fprintf(stderr, "jov %s: cannot read %s: %s\n", command, path, strerror(errno));
+            closeArchiveFile(file);
             return 1;
         }
         file->bytes = (const unsigned char*)map;
     }
-    close(fd);
     file->archiveBytes = file->bytes;
     file->archiveSize = (uint32_t)file->size;
     file->isProgram = file->size >= 2 && file->bytes[0] == 'M' && file->bytes[1] == 'Z';
@@ -75,12 +113,17 @@ int loadArchiveFile(const char* command, const char* path, ArchiveFile* file) {
         closeArchiveFile(file);
         return 1;
     }
+    // The block and the file are the same bytes, so this holds unless the file changes
+    // under us; the archive then keeps reading its block.
+    readArchiveThrough(&file->archive, ArchiveSource{readFromFile, file});
     return 0;
 }
 
 void closeArchiveFile(ArchiveFile* file) {
     closeArchive(&file->archive);
     if (file->bytes) munmap((void*)file->bytes, file->size);
+    if (file->fd >= 0) close(file->fd);
+    file->fd = -1;
     file->bytes = nullptr;
     file->size = 0;
 }
@@ -107,14 +150,16 @@ PackOptions overPackOptions(PackOptions manifest, const PackOptions& given) {
     return manifest;
 }
 
-int packEntries(const char* command, const std::vector<PackEntry>& entries, std::vector<unsigned char>* archive,
-                std::string* error, const PackOptions& options) {
-    uint64_t total = 0;
-    for (const PackEntry& e : entries) total += e.content.size();
+int packEntries(const char* command, const std::vector<PackEntry>& entries, int fd, std::string* error,
+                const PackOptions& options) {
+    uint64_t total = 0, size = 0;
+    for (const PackEntry& e : entries) total += packEntrySize(e);
     ProgressLine line;
     startProgress(&line, command, total);
     ProgressSink sink = {reportProgress, &line};
-    int failed = buildArchive(entries, archive, error, &sink, options);
+    ArchiveOutput out = {writeToFile, &fd};
+    int failed = writeArchive(entries, out, options, 0, &size, error, &sink);
     endProgress(&line);
+    if (!failed && ftruncate(fd, (off_t)size) != 0) *error = std::string("cannot write the archive: ") + strerror(errno), failed = 1;
     return failed;
 }

@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,4 +90,22 @@ int writeOutputFile(const std::string& path, const unsigned char* bytes, size_t 
     std::string partial = path + ".partial";
     if (writeFileBytes(partial, bytes, size, error)) return 1;
     return moveIntoPlace(partial, path, error);
+}
+
+int createPartialFile(const std::string& path, int* fd, std::string* error) {
+    std::string partial = path + ".partial";
+    *fd = open(partial.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return *fd < 0 ? failed(error, "write", partial) : 0;
+}
+
+int createScratchFile(const std::string& folder, int* fd, std::string* error) {
+    const char* temporary = getenv("TMPDIR");
+    std::string where = !folder.empty() ? folder : temporary && *temporary ? temporary : "/tmp";
+    std::string pattern = where + "/.jov-scratch-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    *fd = mkostemp(name.data(), O_CLOEXEC);
+    if (*fd < 0) return failed(error, "write", pattern);
+    unlink(name.data());
+    return 0;
 }

@@ -21,3 +21,11 @@ int moveIntoPlace(const std::string& from, const std::string& path, std::string*
 // writeFileBytes into path + ".partial", then moveIntoPlace: a failed or interrupted
 // write never leaves a half file at path.
 int writeOutputFile(const std::string& path, const unsigned char* bytes, size_t size, std::string* error);
+
+// Creates path + ".partial" for reading and writing, to be moved into place once it is
+// complete. 0 with *fd set, or 1 with error "cannot write PATH.partial: reason".
+int createPartialFile(const std::string& path, int* fd, std::string* error);
+
+// A file without a name for work in progress in folder ("" for $TMPDIR or /tmp): it goes
+// when *fd is closed, whatever ends the command. 0, or 1 with error set.
+int createScratchFile(const std::string& folder, int* fd, std::string* error);

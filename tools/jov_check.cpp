@@ -9,6 +9,8 @@
 #include "payload/payload_reader.h"
 #include "generic/payload_check.h"
 #include "tools/archive_file.h"
+#include "tools/file_bytes.h"
+#include "tools/packed_manifest.h"
 #include "tools/jov_commands.h"
 #include "tools/payload_check_report.h"
 
@@ -23,16 +25,22 @@ static bool isPackedFile(const char* path) {
 
 static int checkManifest(const char* path, int script) {
     std::vector<PackEntry> entries;
-    std::vector<unsigned char> bytes;
     std::vector<int> lines;
     std::string error;
-    if (loadManifest(path, &entries, &error, &lines) || packEntries("check", entries, &bytes, &error)) {
+    PackOptions options = plainPackOptions;
+    int fd;
+    if (loadManifest(path, &entries, &error, &lines, &options) || createScratchFile("", &fd, &error)) {
         fprintf(stderr, "jov check: %s\n", error.c_str());
         return 1;
     }
     // A manifest of the generic script is made into a setup by make-setup, which adds
     // the uninstaller the manifest leaves out.
-    return reportManifestCheck(path, bytes, script, lines, script == CHECK_SCRIPT_GENERIC ? CHECK_UNINSTALLER_ADDED : 0);
+    ArchiveFile file;
+    if (packAndCheck("check", path, entries, lines, options, fd, script, &file,
+                     script == CHECK_SCRIPT_GENERIC ? CHECK_UNINSTALLER_ADDED : 0))
+        return 1;
+    closeArchiveFile(&file);
+    return 0;
 }
 
 static int checkArchiveFile(const char* path, int script) {

@@ -48,17 +48,19 @@ const Command commands[] = {
      "jov extract setup.exe unpacked --stage 10"},
     {"make-setup", runMakeSetup,
      "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]\n"
-     "       [--format 1|2] [--compression deflate|lzma]\n"
+     "       [--format 1|2] [--compression deflate|lzma] [--depfile FILE]\n"
      "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]\n"
      "       [--winget DIR --winget-id PUBLISHER.PRODUCT --winget-url URL [--winget-license TEXT]]",
      "pack a manifest into a ready setup program",
      "  Puts the payload into a copy of the prebuilt setup program (default: generic_setup.exe\n"
-     "  beside jov) as resource OSP 101. Adds JOV_UI.EXE from beside it to stage 2 when the\n"
-     "  manifest has none, and checks the payload as jov check does (--no-check skips it).\n"
-     "  --format and --compression as for pack. --icon replaces the program's icon. --sign signs the result with\n"
-     "  osslsigncode (SHA-256; the password is read from its file, never from the command line;\n"
-     "  --timestamp names an RFC 3161 service). --winget writes a Windows Package Manager\n"
-     "  manifest (1.10.0) of the finished setup into DIR. On any failure no output is left.\n",
+     "  beside jov, or in ../share/jovsetup from it) as resource OSP 101. Adds JOV_UI.EXE from\n"
+     "  beside it to stage 2 when the manifest has none, and checks the payload as jov check\n"
+     "  does (--no-check skips it). --format and --compression as for pack. --icon replaces\n"
+     "  the program's icon. --sign signs the result with osslsigncode (SHA-256; the password\n"
+     "  is read from its file, never from the command line; --timestamp names an RFC 3161\n"
+     "  service). --winget writes a Windows Package Manager manifest (1.10.0) of the finished\n"
+     "  setup into DIR. --depfile writes a make rule naming every file the setup was made\n"
+     "  from, for build systems. On any failure no output is left.\n",
      "jov make-setup notes.manifest -o notes-setup.exe --icon notes.ico"},
     {"mp3", runMp3, "mp3 decode IN.mp3 -o OUT [--format s16|f32]", "decode an MP3 file with the setup's decoder",
      "  Raw interleaved stereo, 16-bit (s16, default) or 32-bit float (f32).\n",

@@ -1,13 +1,13 @@
 // jov pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check] [--format 1|2] [--compression deflate|lzma]
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <string>
 #include "payload/pack_manifest.h"
 #include "generic/payload_check.h"
-#include "tools/archive_file.h"
 #include "tools/file_bytes.h"
 #include "tools/jov_commands.h"
-#include "tools/payload_check_report.h"
+#include "tools/packed_manifest.h"
 
 int runPack(int argc, char** argv) {
     const char* manifest = nullptr;
@@ -27,22 +27,27 @@ int runPack(int argc, char** argv) {
     }
     if (!manifest || !output) return commandUsage("pack");
     std::vector<PackEntry> entries;
-    std::vector<unsigned char> archive;
     std::vector<int> lines;
     std::string error;
-    if (loadManifest(manifest, &entries, &error, &lines, &options)) {
+    int fd;
+    if (loadManifest(manifest, &entries, &error, &lines, &options) || createPartialFile(output, &fd, &error)) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
-    if (packEntries("pack", entries, &archive, &error, overPackOptions(options, given))) {
+    // Packed straight into OUTPUT.partial, which becomes the archive once it is checked.
+    std::string partial = std::string(output) + ".partial";
+    ArchiveFile file;
+    if (packAndCheck("pack", manifest, entries, lines, overPackOptions(options, given), fd, checked ? script : -1,
+                     &file)) {
+        unlink(partial.c_str());
+        return 1;
+    }
+    size_t size = file.archiveSize;
+    closeArchiveFile(&file);
+    if (moveIntoPlace(partial, output, &error)) {
         fprintf(stderr, "jov pack: %s\n", error.c_str());
         return 1;
     }
-    if (checked && reportManifestCheck(manifest, archive, script, lines)) return 1;
-    if (writeOutputFile(output, archive.data(), archive.size(), &error)) {
-        fprintf(stderr, "jov pack: %s\n", error.c_str());
-        return 1;
-    }
-    printf("%s: %zu entries, %zu bytes\n", output, entries.size(), archive.size());
+    printf("%s: %zu entries, %zu bytes\n", output, entries.size(), size);
     return 0;
 }

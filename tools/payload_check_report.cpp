@@ -15,12 +15,3 @@ int reportPayloadCheck(const char* label, const PayloadArchive& archive, int scr
     }
     return refused;
 }
-
-int reportManifestCheck(const char* manifest, const std::vector<unsigned char>& archive, int script,
-                        const std::vector<int>& lines, unsigned flags) {
-    PayloadArchive opened;
-    openArchive(&opened, archive.data(), (uint32_t)archive.size());
-    int refused = reportPayloadCheck(manifest, opened, script, &lines, flags);
-    closeArchive(&opened);
-    return refused;
-}

@@ -8,6 +8,3 @@
 // "warning: text". Answers 1 when a finding refuses the payload, else 0.
 int reportPayloadCheck(const char* label, const PayloadArchive& archive, int script,
                        const std::vector<int>* lines, unsigned flags = 0);
-// The same for an archive just packed from the manifest, lines as loadManifest gave them.
-int reportManifestCheck(const char* manifest, const std::vector<unsigned char>& archive, int script,
-                        const std::vector<int>& lines, unsigned flags = 0);

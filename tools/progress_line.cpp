@@ -6,7 +6,7 @@
 
 namespace {
 
-const double redrawEvery = 0.1;
+const double redrawEvery = 0.1, plainLineEvery = 5.0;
 
 // A second by default; JOV_PROGRESS_AFTER (seconds) lets tests see the line at once.
 double firstDrawAfter() {
@@ -34,23 +34,25 @@ void startProgress(ProgressLine* line, const char* what, uint64_t total) {
 }
 
 void showProgress(ProgressLine* line, uint64_t done) {
-    if (!line->onTerminal) return;
     double t = now();
-    if (t - line->start < line->after || (line->drawn && t - line->lastDrawn < redrawEvery)) return;
+    double every = line->onTerminal ? redrawEvery : plainLineEvery;
+    if (t - line->start < line->after || (line->drawn && t - line->lastDrawn < every)) return;
     line->lastDrawn = t;
     line->drawn = 1;
     double elapsed = t - line->start > 1e-3 ? t - line->start : 1e-3;
     double rate = done / megabyte / elapsed;
+    const char* start = line->onTerminal ? "\r" : "";
+    const char* end = line->onTerminal ? "  " : "\n";
     if (line->total)
-        fprintf(stderr, "\r%s: %.1f of %.1f MB (%d%%), %.1f MB/s  ", line->what, done / megabyte,
-                line->total / megabyte, (int)(done * 100 / line->total), rate);
+        fprintf(stderr, "%s%s: %.1f of %.1f MB (%d%%), %.1f MB/s%s", start, line->what, done / megabyte,
+                line->total / megabyte, (int)(done * 100 / line->total), rate, end);
     else
-        fprintf(stderr, "\r%s: %.1f MB, %.1f MB/s  ", line->what, done / megabyte, rate);
+        fprintf(stderr, "%s%s: %.1f MB, %.1f MB/s%s", start, line->what, done / megabyte, rate, end);
     fflush(stderr);
 }
 
 void endProgress(ProgressLine* line) {
-    if (line->drawn) fprintf(stderr, "\r%*s\r", 60, "");
+    if (line->drawn && line->onTerminal) fprintf(stderr, "\r%*s\r", 60, "");
     line->drawn = 0;
 }
 

@@ -1,5 +1,6 @@
-// One updating line on a terminal for work that takes more than about a second: the
-// amount done and the rate. Nothing at all when standard error is not a terminal.
+// Progress of work that takes more than about a second: the amount done and the rate.
+// On a terminal one updating line; otherwise (a pipe, a build log) a plain line every
+// few seconds, so that a log shows the work is going on.
 #pragma once
 #include <stdint.h>
 
@@ -14,7 +15,8 @@ struct ProgressLine {
 };
 
 void startProgress(ProgressLine* line, const char* what, uint64_t total);
-// Redraws at most ten times a second, and only once the work has run for a second.
+// Redraws at most ten times a second on a terminal, every five seconds elsewhere, and
+// only once the work has run for a second.
 void showProgress(ProgressLine* line, uint64_t done);
 // Clears the line, so the command's own report starts on a clean line.
 void endProgress(ProgressLine* line);

@@ -2,7 +2,7 @@
 """Writes one payload shape of the install benchmark: the product files (text, random
 data and DLL-like binaries in a few subfolders), the copy-stage lines for a jov
 manifest and the File lines for an NSIS script.
-Usage: make_files.py OUT_DIR SHAPE   (SHAPE: files40, single, small2000, files400)"""
+Usage: make_files.py OUT_DIR SHAPE   (SHAPE: files40, single, small2000, files400, big5000)"""
 import os
 import random
 import struct
@@ -62,6 +62,19 @@ elif shape == 'small2000':
     for n in range(2000):
         at = rng.randrange(0, len(pool) - 4096)
         files.append((folders[n % len(folders)], 'note%04d.txt' % n, pool[at:at + 4096]))
+elif shape == 'big5000':
+    # The big product of the make-setup benchmark: about 1.5 GB in 5,000 files, as a game
+    # ships them: ten data packs of 50 MB, then files of 20 to 400 KB; a third each text,
+    # random bytes (media, already compressed) and code. Each is a view of a 96 MB pool of
+    # its kind at a random place: quick to make, and no two alike.
+    pool_size = 96 << 20
+    pools = {'txt': memoryview(text(pool_size // 8) * 8), 'bin': memoryview(rng.randbytes(pool_size)),
+             'dll': memoryview(dll_like(pool_size // 8) * 8)}
+    for n in range(5000):
+        kind = ('txt', 'bin', 'dll')[n % 3]
+        size = 50 << 20 if n >= 4990 else rng.randint(20_000, 400_000)
+        at = rng.randrange(0, pool_size - size)
+        files.append((folders[n % len(folders)], 'file%04d.%s' % (n, kind), pools[kind][at:at + size]))
 else:
     sys.exit('unknown shape ' + shape)
 

@@ -15,21 +15,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The install benchmark's product: 40 files of text, random data and DLL-like code.
 python3 "$root/bench/install/make_files.py" "$work" files40
-{
-  printf 'property 0 ?Company = Bench Tools\nproperty 0 ?Desc = Bench Product\n'
-  printf 'property 0 ?MainEXE = file000.txt\nproperty 2 ?CopyFirst = 10\nproperty 2 ?CopyLast = 10\n'
-  cat "$work/copy_stage.txt"
-} >"$work/manifest.txt"
-cat >"$work/bench.nsi" <<NSI
-Name "Bench Product"
-OutFile "$work/nsis.exe"
-SetCompressor /SOLID zlib
-InstallDir "\$PROGRAMFILES\\Bench Product"
-RequestExecutionLevel admin
-Section
-!include "$work/nsis_files.nsh"
-SectionEnd
-NSI
+. "$root/bench/make_setup/product.sh"
+write_product "$work" "Bench Product" file000.txt
 total=$(find "$work/files" -type f -printf "%s\n" | awk '{t += $1} END {print t}')
 echo "files: 40, $((total / 1048576)) MB"
 

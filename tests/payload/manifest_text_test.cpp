@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "payload/pack_manifest.h"
@@ -37,7 +38,12 @@ struct Manifest : ::testing::Test {
     }
 };
 
-std::string content(const PackEntry& e) { return std::string(e.content.begin(), e.content.end()); }
+// What the archive will hold: a file's content is read from its source as it is packed.
+std::string content(const PackEntry& e) {
+    if (e.source.empty()) return std::string(e.content.begin(), e.content.end());
+    std::ifstream in(e.source, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST_F(Manifest, UtfEightBecomesTheSetupsCodePage) {
     const struct {

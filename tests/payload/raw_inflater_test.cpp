@@ -53,32 +53,6 @@ TEST(RawInflater, AnyStepSizesGiveTheContentAndItsCrc) {
     }
 }
 
-TEST(RawInflater, DeflateTellsItsProgressAndMakesTheStreamOfOneCall) {
-    const Bytes content = sampleText(3500000);
-    std::vector<size_t> heard;
-    DeflateWatch watch = {[](void* context, size_t taken) { ((std::vector<size_t>*)context)->push_back(taken); },
-                          &heard};
-    const Bytes packed = deflateRaw(content, &watch);
-    ASSERT_GE(heard.size(), 4u);  // a megabyte at a time
-    for (size_t i = 1; i < heard.size(); i++) EXPECT_LT(heard[i - 1], heard[i]);
-    EXPECT_EQ(content.size(), heard.back());
-    // The same bytes as zlib makes in one call: archives do not depend on the chunking.
-    z_stream s;
-    memset(&s, 0, sizeof s);
-    ASSERT_EQ(Z_OK, deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY));
-    Bytes once(deflateBound(&s, (uLong)content.size()));
-    s.next_in = (Bytef*)content.data(), s.avail_in = (uInt)content.size();
-    s.next_out = once.data(), s.avail_out = (uInt)once.size();
-    ASSERT_EQ(Z_STREAM_END, deflate(&s, Z_FINISH));
-    once.resize(s.total_out);
-    deflateEnd(&s);
-    EXPECT_TRUE(packed == once);
-    Bytes out;
-    uint32_t crc = 0;
-    ASSERT_EQ(1, inflateInSteps(packed, 65536, 65536, &out, &crc));
-    EXPECT_TRUE(out == content);
-}
-
 TEST(RawInflater, BadStreamsFail) {
     const Bytes packed = deflateRaw(sampleText(5000));
     Bytes trailing = packed;

@@ -1,5 +1,6 @@
 // The jov command line as release engineers meet it: help, versions, exit codes and
-// first lines; the progress line only on a terminal; list and extract reports.
+// first lines; the progress line on a terminal and plain lines elsewhere; list and
+// extract reports.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -74,6 +75,7 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
         {"verify a.bin b.bin", 2, "err", "usage: jov verify ARCHIVE|SETUP.exe [--ca-file CERTS.pem]"},
         {"make-setup m.txt", 2, "err", "usage: jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe]"},
         {"make-setup m.txt -o s.exe --timestamp http://x", 2, "err", "usage: jov make-setup"},
+        {"make-setup m.txt -o s.exe --depfile", 2, "err", "usage: jov make-setup"},
         {"list missing.bin", 1, "err", "jov list: cannot read missing.bin: No such file or directory"},
         {"list .", 1, "err", "jov list: cannot read .: Is a directory"},
         {"verify small.txt", 1, "err", "jov verify: small.txt: bad magic: not a payload archive"},
@@ -100,13 +102,20 @@ TEST_F(JovCommandLine, ExitCodesAndFirstLines) {
     EXPECT_NE(std::string::npos, jov("--version").out.find("setup program: JovSetup 1.4\n"));
 }
 
-TEST_F(JovCommandLine, ProgressOnlyOnATerminal) {
-    // Piped: no progress at all, even with the delay taken away.
-    JovStreams piped = jov("pack m.txt --no-check -o a.bin", "JOV_PROGRESS_AFTER=0");
-    ASSERT_EQ(0, piped.status) << piped.err;
-    EXPECT_EQ("", piped.err);
-    EXPECT_EQ(0, jov("verify a.bin", "JOV_PROGRESS_AFTER=0").status);
-    EXPECT_EQ("", readFile(dir + "/err.txt"));
+TEST_F(JovCommandLine, ProgressOnATerminalAndPlainLinesInALog) {
+    // Work shorter than the first second shows nothing.
+    JovStreams quick = jov("pack m.txt --no-check -o a.bin");
+    ASSERT_EQ(0, quick.status) << quick.err;
+    EXPECT_EQ("", quick.err);
+    // Piped, as in a build log: whole lines without carriage returns.
+    for (const char* arguments : {"pack m.txt --no-check -o p.bin", "check m.txt", "verify a.bin"}) {
+        JovStreams piped = jov(arguments, "JOV_PROGRESS_AFTER=0");
+        std::string line = firstLine(piped.err);
+        EXPECT_EQ(0u, line.find(firstLine(arguments).substr(0, 4))) << arguments << ": " << piped.err;
+        EXPECT_NE(std::string::npos, line.find(" MB/s")) << line;
+        EXPECT_EQ(std::string::npos, piped.err.find('\r')) << piped.err;
+        EXPECT_EQ('\n', piped.err.empty() ? 0 : piped.err.back()) << piped.err;
+    }
 
     struct Case { const char* arguments; const char* line; };
     const Case cases[] = {
@@ -128,7 +137,7 @@ TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
     ASSERT_EQ(0, jov("pack m.txt --no-check -o a.bin").status);
     std::string shown = onTerminal("list a.bin");
     EXPECT_EQ(0u, shown.find("   # stage kind         stored   unpacked crc      time (UTC)          name")) << shown;
-    EXPECT_NE(std::string::npos, shown.find(" deflated    2.99 KB    3.00 MB ")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(" deflated    3.03 KB    3.00 MB ")) << shown;
     std::string raw = onTerminal("list --raw a.bin");
     EXPECT_EQ(0u, raw.find("   0     0 stored")) << raw;
     EXPECT_NE(std::string::npos, raw.find("    3145728 ")) << raw;

@@ -3,6 +3,7 @@
 // and what points into the file follows; pointers into what is not copied are refused.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "common/little_endian.h"
@@ -120,6 +121,50 @@ TEST(PeLayout, SectionsMoveToTheFileAlignmentWithTheirBytes) {
         ASSERT_EQ(0, again.status) << again.error;
         EXPECT_TRUE(again.bytes == out);
     }
+}
+
+// A payload too large for memory is held outside: the layout leaves a gap for it, and the
+// file written around it, with the checksum taken over the pieces, is the file laid out
+// with the payload in memory.
+TEST(PeLayout, APayloadHeldOutsideFillsItsGapToTheSameFile) {
+    struct Case { uint32_t alignment, size; };
+    const Case cases[] = {{0x200, 5000}, {0x200, 5001}, {SETUP_FILE_ALIGNMENT, 1}, {SETUP_FILE_ALIGNMENT, 70001},
+                          {SETUP_FILE_ALIGNMENT, 0}};
+    SmallPe pe = debugPe();
+    PeImage image;
+    std::string error;
+    ASSERT_EQ(0, readPeImage(pe.bytes.data(), pe.bytes.size(), &image, &error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<unsigned char> payload(c.size);
+        for (uint32_t i = 0; i < c.size; i++) payload[i] = (unsigned char)(i * 7 + i / 251);
+        std::vector<PeResource> whole, outside;
+        putSetupPayload(&whole, payload);
+        putOutsideSetupPayload(&outside, c.size);
+        std::vector<unsigned char> expected, around;
+        ASSERT_EQ(0, rewriteResources(image, whole, c.alignment, &expected, &error)) << error;
+        PeGap gap = {0, 0};
+        ASSERT_EQ(0, rewriteResources(image, outside, c.alignment, &around, &error, &gap)) << error;
+        ASSERT_EQ(c.size, gap.size);
+        ASSERT_EQ(expected.size(), around.size() + gap.size);
+        std::vector<unsigned char> file(around.begin(), around.begin() + gap.at);
+        file.insert(file.end(), payload.begin(), payload.end());
+        file.insert(file.end(), around.begin() + gap.at, around.end());
+        PeChecksum sum = startPeChecksum(OPT + 64);
+        for (size_t at = 0; at < file.size(); at += 999)  // in pieces of odd length
+            addToPeChecksum(&sum, file.data() + at, std::min<size_t>(999, file.size() - at));
+        writeLe32(&file[OPT + 64], endPeChecksum(sum));
+        EXPECT_TRUE(file == expected);
+    }
+    // One gap holds one resource.
+    std::vector<PeResource> two;
+    putOutsideSetupPayload(&two, 10);
+    two.push_back(two.back());
+    two.back().name = resourceKey(102);
+    std::vector<unsigned char> out;
+    PeGap gap = {0, 0};
+    EXPECT_EQ(1, rewriteResources(image, two, 0x200, &out, &error, &gap));
+    EXPECT_EQ(1, rewriteResources(image, std::vector<PeResource>(1, two[0]), 0x200, &out, &error));
 }
 
 TEST(PeLayout, PointersIntoWhatIsNotCopiedAreRefused) {

@@ -87,14 +87,36 @@ size_t peFileOffset(const PeImage& image, uint32_t address, uint32_t size) {
     return (size_t)s.rawOffset + within;
 }
 
-uint32_t peChecksum(const unsigned char* bytes, size_t size, size_t checksumAt) {
-    uint64_t sum = 0;
-    for (size_t at = 0; at < size; at += 2) {
-        if (at == checksumAt || at == checksumAt + 2) continue;
-        uint32_t word = bytes[at] | (at + 1 < size ? bytes[at + 1] << 8 : 0);
-        sum += word;
-        sum = (sum & 0xFFFF) + (sum >> 16);
+PeChecksum startPeChecksum(uint64_t checksumAt) { return PeChecksum{0, 0, checksumAt, 0}; }
+
+// Carries are folded at the end: a one's-complement sum may add them in any order.
+void addToPeChecksum(PeChecksum* c, const unsigned char* bytes, size_t size) {
+    size_t i = 0;
+    if (size && (c->at & 1)) {
+        uint64_t wordAt = c->at - 1;
+        if (wordAt != c->checksumAt && wordAt != c->checksumAt + 2) c->sum += c->pending | (unsigned)bytes[0] << 8;
+        i = 1;
     }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    return (uint32_t)(sum + size);
+    uint64_t sum = 0;
+    for (; i + 1 < size; i += 2) {
+        uint64_t wordAt = c->at + i;
+        if (wordAt != c->checksumAt && wordAt != c->checksumAt + 2) sum += bytes[i] | (unsigned)bytes[i + 1] << 8;
+    }
+    c->sum += sum;
+    if (i < size) c->pending = bytes[i];
+    c->at += size;
+}
+
+uint32_t endPeChecksum(const PeChecksum& c) {
+    uint64_t sum = c.sum;
+    uint64_t lastAt = c.at - 1;  // an odd length ends on a half word, its high byte zero
+    if ((c.at & 1) && lastAt != c.checksumAt && lastAt != c.checksumAt + 2) sum += c.pending;
+    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    return (uint32_t)(sum + c.at);
+}
+
+uint32_t peChecksum(const unsigned char* bytes, size_t size, size_t checksumAt) {
+    PeChecksum c = startPeChecksum(checksumAt);
+    addToPeChecksum(&c, bytes, size);
+    return endPeChecksum(c);
 }

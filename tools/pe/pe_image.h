@@ -62,6 +62,16 @@ int peSectionAt(const PeImage& image, uint32_t address);
 // The image checksum of the optional header: 16-bit one's-complement sum of the file
 // with the checksum field taken as zero, plus the file's length.
 uint32_t peChecksum(const unsigned char* bytes, size_t size, size_t checksumAt);
+// The same over a file given in pieces, in order: for a file never held whole.
+struct PeChecksum {
+    uint64_t sum;
+    uint64_t at;         // bytes taken so far
+    uint64_t checksumAt;
+    unsigned pending;    // the low byte of a word whose high byte is still to come
+};
+PeChecksum startPeChecksum(uint64_t checksumAt);
+void addToPeChecksum(PeChecksum* c, const unsigned char* bytes, size_t size);
+uint32_t endPeChecksum(const PeChecksum& c);
 
 inline uint32_t alignUp(uint32_t value, uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;

@@ -90,9 +90,11 @@ void appendPadded(std::vector<unsigned char>* out, const unsigned char* bytes, s
 }  // namespace
 
 int relayoutPeImage(const PeImage& image, int r, int directory, const std::vector<unsigned char>& content,
-                    uint32_t fileAlignment, std::vector<unsigned char>* out, std::string* error) {
+                    uint32_t fileAlignment, std::vector<unsigned char>* out, std::string* error, PeGap* gap) {
     const PeSection& rs = image.sections[r];
-    if (content.size() > 0x7FFFFFFF - (uint64_t)rs.virtualAddress)
+    uint32_t gapSize = gap ? gap->size : 0;
+    uint64_t contentSize = (uint64_t)content.size() + gapSize;
+    if (contentSize > 0x7FFFFFFF - (uint64_t)rs.virtualAddress)
         return *error = std::string("section ") + rs.name + " would pass 2 GB", 1;
     // Only sections that nothing addresses from code may move in memory: relocations
     // and the discardable ones (debug information).
@@ -104,24 +106,26 @@ int relayoutPeImage(const PeImage& image, int r, int directory, const std::vecto
     for (size_t i = 0; i < (size_t)r; i++)
         if (image.sections[i].virtualAddress > rs.virtualAddress) return *error = "the sections are not in address order", 1;
     uint32_t oldNext = alignUp(rs.virtualAddress + rs.virtualSize, image.sectionAlignment);
-    uint32_t newNext = alignUp(rs.virtualAddress + (uint32_t)content.size(), image.sectionAlignment);
+    uint32_t newNext = alignUp(rs.virtualAddress + (uint32_t)contentSize, image.sectionAlignment);
     uint32_t addressDelta = newNext - oldNext;  // modulo 2^32: the section may shrink
     if (r + 1 < (int)image.sections.size() && image.sections[r + 1].virtualAddress < oldNext)
         return *error = std::string("the section after ") + rs.name + " overlaps it in memory", 1;
     FilePlan plan;
-    if (planFile(image, r, content.size(), fileAlignment, &plan, error)) return 1;
+    if (planFile(image, r, (size_t)contentSize, fileAlignment, &plan, error)) return 1;
 
     out->clear();
-    out->reserve(plan.total);
+    out->reserve(plan.total - gapSize);
     appendPadded(out, image.bytes, plan.headersEnd, plan.newHeaders);
+    uint32_t gapAt = plan.newAt[r] + (uint32_t)content.size();
     for (size_t i = 0; i < image.sections.size(); i++) {
         if (!plan.newRaw[i]) continue;
         size_t end = (size_t)plan.newAt[i] + plan.newRaw[i];
-        if ((int)i == r) appendPadded(out, content.data(), content.size(), end);
-        else appendPadded(out, image.bytes + image.sections[i].rawOffset, plan.copied[i], end);
+        if ((int)i == r) appendPadded(out, content.data(), content.size(), end - gapSize);
+        else appendPadded(out, image.bytes + image.sections[i].rawOffset, plan.copied[i], end - gapSize * (i > (size_t)r));
     }
     if (plan.tailEnd > plan.sectionsEnd)
         out->insert(out->end(), image.bytes + plan.sectionsEnd, image.bytes + plan.tailEnd);
+    if (gap) gap->at = gapAt;
 
     unsigned char* o = out->data();
     unsigned char* opt = o + image.optionalAt;
@@ -131,7 +135,7 @@ int relayoutPeImage(const PeImage& image, int r, int directory, const std::vecto
     for (size_t i = 0; i < image.sections.size(); i++) {
         const PeSection& s = image.sections[i];
         unsigned char* h = o + image.sectionTableAt + i * PE_SECTION_HEADER_SIZE;
-        uint32_t virtualSize = (int)i == r ? (uint32_t)content.size() : s.virtualSize;
+        uint32_t virtualSize = (int)i == r ? (uint32_t)contentSize : s.virtualSize;
         uint32_t address = (int)i > r ? s.virtualAddress + addressDelta : s.virtualAddress;
         writeLe32(h + 8, virtualSize);
         writeLe32(h + 12, address);
@@ -149,7 +153,7 @@ int relayoutPeImage(const PeImage& image, int r, int directory, const std::vecto
         unsigned char* entry = opt + PE_OPT_DIRECTORIES + 8 * d;
         uint32_t at = readLe32(entry);
         if (d == PE_DIRECTORY_CERTIFICATES) writeLe32(entry, 0), writeLe32(entry + 4, 0);
-        else if ((int)d == directory) writeLe32(entry + 4, (uint32_t)content.size());
+        else if ((int)d == directory) writeLe32(entry + 4, (uint32_t)contentSize);
         else if (readLe32(entry + 4) && peSectionAt(image, at) > r) writeLe32(entry, at + addressDelta);
     }
     unsigned char* symbols = o + image.coffAt + PE_COFF_SYMBOL_TABLE;
@@ -165,7 +169,8 @@ int relayoutPeImage(const PeImage& image, int r, int directory, const std::vecto
     int debugSection = debugAt ? peSectionAt(image, debugAddress) : r;
     for (uint32_t at = 0; debugSection != r && at + DEBUG_ENTRY_SIZE <= debugSize; at += DEBUG_ENTRY_SIZE) {
         const PeSection& s = image.sections[debugSection];
-        unsigned char* e = o + plan.newAt[debugSection] + (debugAddress - s.virtualAddress) + at;
+        uint32_t fileAt = plan.newAt[debugSection] + (debugAddress - s.virtualAddress) + at;
+        unsigned char* e = o + (fileAt >= gapAt ? fileAt - gapSize : fileAt);
         uint32_t address = readLe32(e + 20), offset = readLe32(e + 24);
         if (address && peSectionAt(image, address) > r) writeLe32(e + 20, address + addressDelta);
         if (!offset) continue;
@@ -173,6 +178,6 @@ int relayoutPeImage(const PeImage& image, int r, int directory, const std::vecto
         if (!moved) return *error = "debug data lies outside the program's sections", 1;
         writeLe32(e + 24, moved);
     }
-    writeLe32(opt + PE_OPT_CHECKSUM, peChecksum(o, out->size(), image.optionalAt + PE_OPT_CHECKSUM));
+    if (!gapSize) writeLe32(opt + PE_OPT_CHECKSUM, peChecksum(o, out->size(), image.optionalAt + PE_OPT_CHECKSUM));
     return 0;
 }

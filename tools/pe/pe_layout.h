@@ -15,5 +15,14 @@
 // directories, the debug entries, the symbol table pointer and the checksum; a
 // signature is dropped. 0 on success; 1 with error set when the image cannot be laid
 // out so.
+//
+// With gap, the section holds gap->size more bytes after content that out leaves out:
+// the file is out's bytes up to gap->at (set here), the gap's bytes, then the rest of
+// out. The checksum is then left to the one who writes the file (PeChecksum).
+struct PeGap {
+    uint32_t size;
+    uint32_t at;
+};
 int relayoutPeImage(const PeImage& image, int section, int directory, const std::vector<unsigned char>& content,
-                    uint32_t fileAlignment, std::vector<unsigned char>* out, std::string* error);
+                    uint32_t fileAlignment, std::vector<unsigned char>* out, std::string* error,
+                    PeGap* gap = nullptr);

@@ -94,8 +94,10 @@ struct Ordered {
 };
 
 // Lays out the tree for a section at address: all directories, then the names, then
-// the data entries, then the data, each at its natural alignment.
-std::vector<unsigned char> layoutTree(const PeImage& image, std::vector<Ordered> order, uint32_t address) {
+// the data entries, then the data, each at its natural alignment, and last the space of
+// a resource held outside, which the tree leaves out: *outsideAt is where it starts.
+std::vector<unsigned char> layoutTree(const PeImage& image, std::vector<Ordered> order, uint32_t address,
+                                      uint32_t* outsideAt) {
     std::sort(order.begin(), order.end());
     // Directory sizes: root, then one per type, then one per (type, name).
     struct Node {
@@ -167,8 +169,13 @@ std::vector<unsigned char> layoutTree(const PeImage& image, std::vector<Ordered>
             writeLe32(&out[entry + 4], (uint32_t)(leaves + DATA_ENTRY_SIZE * i));
         }
     }
+    size_t outside = order.size();
     for (size_t i = 0; i < order.size(); i++) {
         const PeResource& r = *order[i].r;
+        if (r.outside) {
+            outside = i;
+            continue;
+        }
         size_t at = alignUp((uint32_t)out.size(), IMAGE_DATA_ALIGNMENT);
         uint32_t size = resourceSize(r);
         out.resize(at + size);
@@ -177,6 +184,15 @@ std::vector<unsigned char> layoutTree(const PeImage& image, std::vector<Ordered>
         writeLe32(leaf, address + (uint32_t)at);
         writeLe32(leaf + 4, size);
         writeLe32(leaf + 8, r.codePage);
+    }
+    *outsideAt = (uint32_t)out.size();
+    if (outside < order.size()) {
+        out.resize(alignUp((uint32_t)out.size(), IMAGE_DATA_ALIGNMENT));
+        *outsideAt = (uint32_t)out.size();
+        unsigned char* leaf = &out[leaves + DATA_ENTRY_SIZE * outside];
+        writeLe32(leaf, address + *outsideAt);
+        writeLe32(leaf + 4, order[outside].r->dataSize);
+        writeLe32(leaf + 8, order[outside].r->codePage);
     }
     return out;
 }
@@ -218,7 +234,7 @@ int findResource(const std::vector<PeResource>& resources, const ResourceKey& ty
 }
 
 int rewriteResources(const PeImage& image, const std::vector<PeResource>& resources, uint32_t fileAlignment,
-                     std::vector<unsigned char>* out, std::string* error) {
+                     std::vector<unsigned char>* out, std::string* error, PeGap* gap) {
     uint32_t address = peDirectoryAddress(image, PE_DIRECTORY_RESOURCES);
     int r = address ? peSectionAt(image, address) : -1;
     if (r < 0) return *error = "the program has no resource section", 1;
@@ -234,6 +250,13 @@ int rewriteResources(const PeImage& image, const std::vector<PeResource>& resour
     std::sort(order.begin(), order.end());
     for (size_t i = 1; i < order.size(); i++)
         if (!(order[i - 1] < order[i])) return *error = "two resources of the same type, name and language", 1;
-    std::vector<unsigned char> tree = layoutTree(image, order, address);
-    return relayoutPeImage(image, r, PE_DIRECTORY_RESOURCES, tree, fileAlignment, out, error);
+    size_t outside = 0;
+    for (const PeResource& res : resources) outside += res.outside;
+    if (outside > (gap ? 1u : 0u)) return *error = "more resources held outside than one gap", 1;
+    uint32_t outsideAt;
+    std::vector<unsigned char> tree = layoutTree(image, order, address, &outsideAt);
+    if (!outside) return relayoutPeImage(image, r, PE_DIRECTORY_RESOURCES, tree, fileAlignment, out, error);
+    for (const PeResource& res : resources)
+        if (res.outside) gap->size = res.dataSize;
+    return relayoutPeImage(image, r, PE_DIRECTORY_RESOURCES, tree, fileAlignment, out, error, gap);
 }

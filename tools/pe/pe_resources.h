@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "tools/pe/pe_image.h"
+#include "tools/pe/pe_layout.h"
 
 enum { RESOURCE_TYPE_ICON = 3, RESOURCE_TYPE_GROUP_ICON = 14 };
 
@@ -21,6 +22,9 @@ struct PeResource {
     size_t dataAt;                    // file offset of the data in the image read
     uint32_t dataSize;
     std::vector<unsigned char> data;  // the data of a resource that replaces the image's
+    // 1: dataSize bytes held elsewhere (a payload too large for memory), laid out last in
+    // the section as the gap that rewriteResources leaves for them.
+    int outside = 0;
 };
 
 ResourceKey resourceKey(uint32_t id);
@@ -42,6 +46,7 @@ int findResource(const std::vector<PeResource>& resources, const ResourceKey& ty
 // or from PeResource::data) into out, laid out in the file at fileAlignment (see
 // relayoutPeImage: the sections after the resources move, the sizes, data directories
 // and checksum are set again, and a signature is dropped). 0 on success; 1 with error
-// set when the image cannot take a new resource section.
+// set when the image cannot take a new resource section. A resource held outside (at
+// most one) needs gap, which then tells where its bytes go (relayoutPeImage).
 int rewriteResources(const PeImage& image, const std::vector<PeResource>& resources, uint32_t fileAlignment,
-                     std::vector<unsigned char>* out, std::string* error);
+                     std::vector<unsigned char>* out, std::string* error, PeGap* gap = nullptr);

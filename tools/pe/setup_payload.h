@@ -23,3 +23,5 @@ int findSetupPayload(const unsigned char* bytes, size_t size, size_t* at, uint32
 // Puts payload into resources as "OSP" 101: in place of the one there, or as a new
 // resource in the language the program's other resources use.
 void putSetupPayload(std::vector<PeResource>* resources, std::vector<unsigned char> payload);
+// The same for a payload of size bytes held outside (PeResource::outside).
+void putOutsideSetupPayload(std::vector<PeResource>* resources, uint32_t size);

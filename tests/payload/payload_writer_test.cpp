@@ -1,0 +1,211 @@
+// The packer's writer: the same archive whatever the number of threads, large entries
+// deflated in pieces that join into one stream, what deflate does not shrink stored,
+// sources read from their files as they are packed, and the faults it names.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
+#include "tests/payload/sample_archive.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+// Pieces of every kind: several pieces that deflate, several that do not (stored again),
+// exactly one piece, one byte more than one piece, empty, stored on purpose, small text,
+// and noise repeated across the pieces' bounds, which only the primed pieces find again.
+std::vector<PackEntry> writerEntries() {
+    const size_t piece = PACK_PIECE_SIZE;
+    Bytes repeated, block = noise(20000);
+    while (repeated.size() < 3 * piece) repeated.insert(repeated.end(), block.begin(), block.end());
+    return {textEntry(0, "?Desc", "Writer Test"),
+            fileEntry(10, "words.txt", wordText(3 * piece + 12345, 7), 1),
+            fileEntry(10, "noise.bin", noise(2 * piece + 99), 1),
+            fileEntry(10, "one piece.txt", wordText(piece, 8), 1),
+            fileEntry(10, "piece and a byte.txt", wordText(piece + 1, 9), 1),
+            fileEntry(10, "empty.txt", Bytes(), 1),
+            fileEntry(10, "album.jov", wordText(piece + piece / 2, 10), 0),
+            fileEntry(10, "small.txt", sampleText(3000), 1),
+            fileEntry(10, "repeated.bin", repeated, 1)};
+}
+
+// Raw inflate by zlib itself, not the setup's reader.
+Bytes zlibInflate(const unsigned char* in, size_t size, size_t expected) {
+    Bytes out(expected + 1);
+    z_stream s;
+    memset(&s, 0, sizeof s);
+    EXPECT_EQ(Z_OK, inflateInit2(&s, -15));
+    s.next_in = (Bytef*)in, s.avail_in = (uInt)size;
+    s.next_out = out.data(), s.avail_out = (uInt)out.size();
+    EXPECT_EQ(Z_STREAM_END, inflate(&s, Z_FINISH));
+    out.resize(s.total_out);
+    EXPECT_EQ(0u, s.avail_in);  // nothing after the stream's end
+    inflateEnd(&s);
+    return out;
+}
+
+PayloadEntryHeader recordOf(const PayloadArchive& archive, int32_t index) {
+    PayloadEntryHeader record;
+    EXPECT_EQ(1, entryRecord(archive, index, &record));
+    return record;
+}
+
+struct Archive {
+    Bytes bytes;
+    PayloadArchive opened;
+    explicit Archive(Bytes b) : bytes(std::move(b)) { EXPECT_EQ(0, openArchive(&opened, bytes.data(), (uint32_t)bytes.size())); }
+    ~Archive() { closeArchive(&opened); }
+};
+
+Bytes built(const std::vector<PackEntry>& entries, unsigned threads, const PackOptions& options = plainPackOptions) {
+    Bytes bytes;
+    std::string error;
+    EXPECT_EQ(0, buildArchive(entries, &bytes, &error, nullptr, options, threads)) << error;
+    return bytes;
+}
+
+TEST(PayloadWriter, TheSameBytesWhateverTheNumberOfThreads) {
+    const std::vector<PackEntry> entries = writerEntries();
+    const Bytes one = built(entries, 1);
+    for (unsigned threads : {2u, 3u, 8u, 0u}) EXPECT_TRUE(built(entries, threads) == one) << threads << " threads";
+    Archive a(one);
+    EXPECT_EQ(1, validateArchive(a.opened, nullptr));
+    EXPECT_EQ(one.size(), readLe32(one.data() + ARCHIVE_AT_SIZE));  // nothing after the directory
+    for (size_t i = 0; i < entries.size(); i++) {
+        uint32_t size = 0;
+        int crcOk = 0;
+        unsigned char* data = readEntry(a.opened, (int32_t)i, &size, 0, &crcOk);
+        ASSERT_TRUE(data || entries[i].content.empty()) << entries[i].name;
+        EXPECT_EQ(1, crcOk) << entries[i].name;
+        EXPECT_TRUE(Bytes(data, data + size) == entries[i].content) << entries[i].name;
+        freeEntryData(data);
+    }
+}
+
+TEST(PayloadWriter, PiecesJoinIntoOneStreamAsSmallAsOneDeflate) {
+    const std::vector<PackEntry> entries = writerEntries();
+    Archive a(built(entries, 4));
+    struct Case { int32_t index; int deflated; };
+    const Case cases[] = {{1, 1}, {2, 0}, {3, 1}, {4, 1}, {5, 0}, {6, 0}, {7, 1}, {8, 1}};
+    for (const Case& c : cases) {
+        const PackEntry& e = entries[c.index];
+        PayloadEntryHeader r = recordOf(a.opened, c.index);
+        EXPECT_EQ(c.deflated ? PAYLOAD_FLAG_DEFLATED : PAYLOAD_FLAG_STORED, r.flags) << e.name;
+        uint32_t stored = r.storedSize;
+        const unsigned char* data = a.bytes.data() + r.headerOffset + r.headerLength;
+        if (!c.deflated) {
+            EXPECT_EQ(e.content.size(), stored) << e.name;
+            continue;
+        }
+        EXPECT_TRUE(zlibInflate(data, stored, e.content.size()) == e.content) << e.name;
+        // Each piece is primed with the 32 KiB before it: the pieces cost next to nothing.
+        size_t whole = deflateRaw(e.content).size();
+        EXPECT_LE(stored, whole + whole / 1000 + 64 * (e.content.size() / PACK_PIECE_SIZE)) << e.name;
+        if (e.content.size() <= PACK_PIECE_SIZE) {
+            EXPECT_EQ(whole, stored) << e.name;
+        }
+    }
+}
+
+struct SourceFiles : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/jov-writer-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override { system(("rm -rf " + dir).c_str()); }
+    // The entry with its content in a file instead.
+    PackEntry fromFile(const PackEntry& e, const std::string& file) {
+        std::ofstream(dir + "/" + file, std::ios::binary).write((const char*)e.content.data(), e.content.size());
+        PackEntry f = e;
+        f.content.clear();
+        f.source = dir + "/" + file;
+        f.sourceSize = e.content.size();
+        return f;
+    }
+};
+
+TEST_F(SourceFiles, AreReadAsTheyArePackedAndGiveTheSameArchive) {
+    const std::vector<PackEntry> entries = writerEntries();
+    std::vector<PackEntry> files;
+    for (size_t i = 0; i < entries.size(); i++)
+        files.push_back(i ? fromFile(entries[i], "f" + std::to_string(i)) : entries[i]);
+    EXPECT_TRUE(built(files, 3) == built(entries, 1));
+}
+
+// Format 2 finds a content again from the files themselves, a large one in pieces too,
+// and the entry that names it leaves no data of its own.
+TEST_F(SourceFiles, AContentFoundAgainIsStoredOnceWhateverTheThreads) {
+    const Bytes big = wordText(2 * PACK_PIECE_SIZE + 5, 11), small = sampleText(5000);
+    std::vector<PackEntry> entries = {textEntry(0, "?Desc", "Twice"),
+                                      fromFile(fileEntry(10, "big.txt", big, 1), "a"),
+                                      fromFile(fileEntry(10, "small.txt", small, 1), "b"),
+                                      fromFile(fileEntry(11, "big again.txt", big, 1), "c"),
+                                      fromFile(fileEntry(11, "small again.txt", small, 1), "d")};
+    const PackOptions two = {2, PACK_DEFLATE, nullptr};
+    const Bytes once = built(entries, 1, two);
+    EXPECT_TRUE(built(entries, 4, two) == once);
+    EXPECT_LT(once.size() + deflateRaw(big).size() / 2, built(entries, 4).size());  // version 1 stores both
+    Archive a(once);
+    EXPECT_EQ(1, validateArchive(a.opened, nullptr));
+    for (int32_t again : {3, 4}) {
+        PayloadEntryHeader r = recordOf(a.opened, again);
+        EXPECT_EQ(again - 2, (int32_t)r.sharedWith);
+        if (again == 3) {  // no data after the header of an entry that names another's
+            EXPECT_EQ(r.headerOffset + r.headerLength, recordOf(a.opened, again + 1).headerOffset);
+        }
+        uint32_t size = 0;
+        unsigned char* data = readEntry(a.opened, again, &size, 0, nullptr);
+        EXPECT_TRUE(Bytes(data, data + size) == (again == 3 ? big : small));
+        freeEntryData(data);
+    }
+}
+
+TEST_F(SourceFiles, ThatChangedOrWentAreNamed) {
+    const PackEntry big = fileEntry(10, "big.txt", wordText(2 * PACK_PIECE_SIZE, 3), 1);
+    struct Case { uint64_t claimed; int remove; const char* error; };
+    const Case cases[] = {
+        {2 * PACK_PIECE_SIZE + 10, 0, "the file became shorter while it was packed"},
+        {PACK_PIECE_SIZE + 10, 0, nullptr},  // grown since: what was found is packed
+        {2 * PACK_PIECE_SIZE, 1, "cannot read "},
+    };
+    for (const Case& c : cases) {
+        PackEntry e = fromFile(big, "big.txt");
+        e.sourceSize = c.claimed;
+        if (c.remove) remove(e.source.c_str());
+        Bytes bytes;
+        std::string error;
+        int failed = buildArchive({textEntry(0, "?Desc", "x"), e}, &bytes, &error, nullptr, plainPackOptions, 2);
+        EXPECT_EQ(c.error != nullptr, failed) << c.claimed;
+        if (c.error) {
+            EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+        }
+    }
+}
+
+TEST(PayloadWriter, ProgressGrowsFromOneThreadAtATimeAndEndsFull) {
+    struct Heard {
+        std::vector<uint32_t> positions;
+        uint32_t total = 0;
+    } heard;
+    ProgressSink sink = {[](void* c, uint32_t position, uint32_t total) {
+                             ((Heard*)c)->positions.push_back(position);
+                             ((Heard*)c)->total = total;
+                         },
+                         &heard};
+    Bytes bytes;
+    std::string error;
+    ASSERT_EQ(0, buildArchive(writerEntries(), &bytes, &error, &sink, plainPackOptions, 4)) << error;
+    ASSERT_GE(heard.positions.size(), 8u);  // a piece at a time
+    for (size_t i = 1; i < heard.positions.size(); i++) EXPECT_LE(heard.positions[i - 1], heard.positions[i]);
+    EXPECT_EQ(heard.total, heard.positions.back());
+}
+
+}  // namespace
