@@ -154,6 +154,42 @@ TEST_F(JovCommandLine, ListShowsAHeaderOnATerminalAndExtractReports) {
     EXPECT_EQ(0, stat((dir + "/quiet/Data/big.bin").c_str(), &info));
 }
 
+// A setup program whose payload passes the integrity check but would stop the generic
+// script's start-up is refused by verify, which names the property; a bare archive is
+// checked for its integrity alone.
+TEST_F(JovCommandLine, VerifyRefusesASetupProgramItsStartUpWouldStopAt) {
+    const struct {
+        const char* what;
+        std::vector<PackEntry> entries;
+        const char* fault;
+    } cases[] = {
+        {"no maker", {textEntry(0, "?Desc", "Acme Notes"), textEntry(0, "?MainEXE", "Notes")}, "?Company is missing"},
+        {"a version that is no number",
+         {textEntry(0, "?Company", "Acme"), textEntry(0, "?Desc", "Acme Notes"), textEntry(0, "?MainEXE", "Notes"),
+          textEntry(0, "?Major", "one")},
+         "?Major: 'one' is not a number from 0 to 4294967295"},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> archive, program;
+        std::string error;
+        ASSERT_EQ(0, buildArchive(c.entries, &archive, &error));
+        std::ofstream(dir + "/bare.bin", std::ios::binary).write((const char*)archive.data(), archive.size());
+        SmallPe pe = makeSmallPe(0);
+        PeImage image;
+        std::vector<PeResource> resources;
+        putSetupPayload(&resources, archive);
+        ASSERT_EQ(0, readPeImage(pe.bytes.data(), pe.bytes.size(), &image, &error));
+        ASSERT_EQ(0, rewriteResources(image, resources, SETUP_FILE_ALIGNMENT, &program, &error)) << error;
+        std::ofstream(dir + "/broken.exe", std::ios::binary).write((const char*)program.data(), program.size());
+        JovStreams run = jov("verify broken.exe");
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find(std::string("jov verify: broken.exe: the setup stops at start-up: ") +
+                                                  c.fault + "\n"))
+            << c.what << "\n" << run.err;
+        EXPECT_EQ(0, jov("verify bare.bin").status) << c.what;
+    }
+}
+
 TEST_F(JovCommandLine, VerifyReportsTheSignatureOfASetupProgram) {
     std::vector<unsigned char> archive;
     std::string error;
