@@ -3,6 +3,7 @@
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 sources=$4  # the demo's generated manifest, for the sources and their times
+epoch=$5    # the build packs no file dated later than this (empty: no limit)
 install_date=$(date +%Y%m%d)  # the local day; the install may run into the next
 install_silent
 expect_lines <<<'exit 0'
@@ -12,7 +13,9 @@ while read -r kind stage name eq source; do
   [ "$kind" = file ] && [ "$stage" = 10 ] || continue
   path="$product/${name//\\//}"
   check "cmp -s \"$source\" \"$path\""
-  same "$(stat -c %Y "$path")" "$(stat -c %Y "$source")"
+  want=$(stat -c %Y "$source")
+  [ -n "$epoch" ] && [ "$want" -gt "$epoch" ] && want=$epoch
+  same "$(stat -c %Y "$path")" "$want"
 done <"$sources"
 for d in Albums Help Samples Skins/Classic Templates; do check "[ -d \"$product/$d\" ]"; done
 for l in "Jov AudioVision" "Take the Tour" "Jov Player/Jov Player" "Jov Player/Surf Jov Files" "Jov Studio" "Read Me"; do
