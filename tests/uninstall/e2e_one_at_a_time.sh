@@ -54,8 +54,15 @@ state installed
 case "$mode" in
 held)
   hold
-  drive_with /S exit
+  drive_with '/S /LOG=C:\busy.txt' exit
   expect_lines <<<'exit 1618'
+  driver_out=$out out="$e2e_dir/busy.txt"
+  tr -d '\r' <"$c/busy.txt" >"$out" && rm "$c/busy.txt"
+  expect_lines <<'LINES'
+Error: another setup or uninstall is running
+Exit code: 1618 (another setup or uninstall is running)
+LINES
+  out=$driver_out
   drive box=retry box=cancel exit
   expect_lines <<'LINES'
 box "JovSetup - Jov AudioVision 2" JovSetup cannot go on: another setup or uninstall is running.\r\n\r\nWhen it has finished, click Retry.
