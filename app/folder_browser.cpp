@@ -64,7 +64,11 @@ static void showSelection(HWND dialog) {
     displayPath(browser.displayPrefix, browser.displayText, sizeof browser.displayText,
                 browser.browseRoot, browser.separator, browser.selectedPath);
     SetDlgItemTextA(dialog, IDC_BROWSER_PATH, browser.displayText);
-    EnableWindow(GetDlgItem(dialog, IDOK), choiceUsable());
+    HWND ok = GetDlgItem(dialog, IDOK);
+    bool usable = choiceUsable();
+    // The keyboard's focus does not stay on a button that goes out of use.
+    if (!usable && GetFocus() == ok) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listOf(dialog)), TRUE);
+    EnableWindow(ok, usable);
 }
 
 static int addItem(HWND list, const char* text, int image) {
@@ -306,13 +310,25 @@ void removeUnusedNewFolders(const char* installFolder, const char* groupFolder) 
     madeFolderCount = kept;
 }
 
-// Enter on a selected item opens it, as a double click does; without a selection it
-// is the dialog's, and presses OK. Backspace and Alt+Up go up a level.
-static LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    if ((message == WM_KEYDOWN && wParam == VK_BACK) || (message == WM_SYSKEYDOWN && wParam == VK_UP)) {
-        goUp(GetParent(list));
-        return 0;
+static HWND browserDialog;  // while the browser is open
+
+// Backspace and Alt+Up go up a level wherever the focus is in the browser (not in
+// the new-folder dialog over it, whose name field takes Backspace): the keys are
+// taken from the browser's own message loop before the control sees them.
+static LRESULT CALLBACK browserKeys(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && browserDialog && GetAncestor(msg->hwnd, GA_ROOT) == browserDialog &&
+        ((msg->message == WM_KEYDOWN && msg->wParam == VK_BACK) ||
+         (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_UP))) {
+        goUp(browserDialog);
+        return 1;
     }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Enter on a selected item opens it, as a double click does; without a selection it
+// is the dialog's, and presses OK.
+static LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = message == WM_GETDLGCODE ? reinterpret_cast<const MSG*>(lParam) : nullptr;
     bool enter = (message == WM_KEYDOWN && wParam == VK_RETURN) ||
                  (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN);
@@ -329,6 +345,7 @@ static LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM 
 static INT_PTR CALLBACK browserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
+        browserDialog = dialog;
         listViewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
             listOf(dialog), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listKeys)));
         initialise(dialog);
@@ -373,8 +390,11 @@ int browseForFolder(const char* root, const char* prefix, const char* separator,
     copyTextCut(browser.separator, separator);
     copyTextCut(browser.browseTitle, title);
     copyTextCut(browser.selectedPath, path);
+    HHOOK keys = SetWindowsHookExA(WH_MSGFILTER, browserKeys, nullptr, GetCurrentThreadId());
     INT_PTR result = DialogBoxParamA(setup.instance, MAKEINTRESOURCEA(IDD_BROWSER), owner,
                                      browserProc, 0);
+    if (keys) UnhookWindowsHookEx(keys);
+    browserDialog = nullptr;
     char chosen[TEXT_CAPACITY];
     if (result != 1 || chosenFolder(chosen, sizeof chosen)) return 0;
     copyText(path, TEXT_CAPACITY, chosen);

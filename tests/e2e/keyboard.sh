@@ -4,7 +4,7 @@
 # ends the setup. The
 # browser opens with the folder the product goes into selected and the focus shown;
 # the arrows choose a folder, Space the one under the focus, Enter opens it, Alt+Up
-# and Backspace go up a level, Enter with no folder selected is OK and Escape Cancel.
+# and Backspace go up a level (on the buttons too), Enter with no folder selected is OK and Escape Cancel.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start "$1" "$2"
 folder="$(c_drive)/Program Files/Jov AudioVision"
@@ -18,7 +18,7 @@ drive page=welcome focus=2001 key=9 focus=2000 key=9 focus=2001 key=13 \
       key=9 focus=2000 key=9 focus=2001 key=9 focus=2012 key=9 focus=2003 key=13 \
       page=locations focus=2001 key=9 focus=2003 key=9 focus=2012 key=13 \
       page=browser focus=2016 list key=13 sleep=300 page=browser list key=40 sleep=300 page=browser list \
-      key=alt+38 sleep=300 page=browser list key=8 sleep=300 page=browser list key=27 alone \
+      key=alt+38 sleep=300 page=browser list key=9 sleep=300 key=8 sleep=300 page=browser list key=27 alone \
       page=locations press=2012 page=browser focus=2016 key=13 sleep=300 key=32 sleep=300 key=13 sleep=300 \
       page=browser list key=13 alone page=locations key=27 exit
 licence_lines=$(for key in 32 34 35 40 65; do printf 'dialogs 1\nfocus 2003\n'; done)
