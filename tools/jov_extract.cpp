@@ -2,7 +2,8 @@
 // below DIR and reports how many and how much (--quiet: nothing on success).
 // Properties ("?") and links ("^") are not files; a folder entry (one NUL, no
 // file time) becomes a folder. Every name is checked before anything is written,
-// so an archive with a name reaching outside DIR writes nothing.
+// so an archive with a name reaching outside DIR writes nothing; a link below DIR, on
+// the way to an entry or in its place, is never followed.
 #include <errno.h>
 #include <fcntl.h>
 #include <inttypes.h>
@@ -36,9 +37,54 @@ int makeFolders(const std::string& path, size_t from) {
     return 0;
 }
 
-int writeFile(const std::string& path, const unsigned char* data, uint32_t size, uint64_t fileTime) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-    if (fd < 0) return 1;
+// The folder at relative (levels separated by '/') below the folder rootFd, each level
+// made when missing and none followed when it is a link: whoever may write below DIR
+// could point a level anywhere. A descriptor, or -1 with errno; a level that is a link
+// is named in *link (ELOOP).
+int openFolderBelow(int rootFd, const std::string& relative, std::string* link) {
+    int fd = dup(rootFd);
+    for (size_t start = 0; fd >= 0 && start < relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        std::string level = relative.substr(start, end - start);
+        int next = mkdirat(fd, level.c_str(), 0777) != 0 && errno != EEXIST
+                       ? -1
+                       : openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int reason = errno;
+        struct stat info;
+        if (next < 0 && fstatat(fd, level.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            *link = relative.substr(0, end);
+            reason = ELOOP;
+        }
+        close(fd);
+        errno = reason;
+        fd = next;
+        start = end + 1;
+    }
+    return fd;
+}
+
+// Writes the file at relative below rootFd through no link, neither on the way nor at
+// the end. 0, or 1 with errno (ELOOP with *link for a link).
+int writeFileBelow(int rootFd, const std::string& relative, const unsigned char* data, uint32_t size,
+                   uint64_t fileTime, std::string* link) {
+    size_t slash = relative.rfind('/');
+    std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    int parent = openFolderBelow(rootFd, slash == std::string::npos ? "" : relative.substr(0, slash), link);
+    if (parent < 0) return 1;
+    int fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int reason = errno;
+        struct stat info;
+        if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            *link = relative;
+            reason = ELOOP;
+        }
+        close(parent);
+        errno = reason;
+        return 1;
+    }
+    close(parent);
     for (uint32_t done = 0; done < size;) {
         ssize_t n = write(fd, data + done, size - done);
         if (n <= 0) {
@@ -49,15 +95,27 @@ int writeFile(const std::string& path, const unsigned char* data, uint32_t size,
         }
         done += (uint32_t)n;
     }
-    if (close(fd) != 0) return 1;
-    if (!fileTime) return 0;
-    int64_t seconds;
-    long nanoseconds;
-    unixFromFileTime(fileTime, &seconds, &nanoseconds);
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = (time_t)seconds;
-    times[0].tv_nsec = times[1].tv_nsec = nanoseconds;
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) != 0;
+    if (fileTime) {
+        int64_t seconds;
+        long nanoseconds;
+        unixFromFileTime(fileTime, &seconds, &nanoseconds);
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = (time_t)seconds;
+        times[0].tv_nsec = times[1].tv_nsec = nanoseconds;
+        if (futimens(fd, times) != 0) {
+            int reason = errno;
+            close(fd);
+            errno = reason;
+            return 1;
+        }
+    }
+    return close(fd) != 0;
+}
+
+// Why an entry was not written: a link on its way, named, or the system's reason.
+std::string notWritten(const std::string& link, const char* folder) {
+    if (!link.empty()) return "'" + link + "' below " + folder + " is a link: nothing is written through it";
+    return std::string("cannot be written: ") + strerror(errno);
 }
 
 }  // namespace
@@ -107,7 +165,8 @@ int runExtract(int argc, char** argv) {
 
     std::string root = folder;
     if (root.empty() || root.back() != '/') root += '/';
-    if (makeFolders(root, 1)) {
+    int rootFd = makeFolders(root, 1) ? -1 : open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
         fprintf(stderr, "jov extract: cannot create %s: %s\n", folder, strerror(errno));
         closeArchiveFile(&file);
         return 1;
@@ -121,15 +180,17 @@ int runExtract(int argc, char** argv) {
     for (const Chosen& c : chosen) {
         int32_t i = c.index;
         e = c.record;
-        std::string path = root + e.name;
-        for (size_t at = root.size(); at < path.size(); at++)
-            if (path[at] == '\\') path[at] = '/';
+        std::string relative = e.name, link;
+        for (char& ch : relative)
+            if (ch == '\\') ch = '/';
         if (isFolderEntry(archive, e, i)) {
-            if (makeFolders(path + "/", root.size())) {
+            int made = openFolderBelow(rootFd, relative, &link);
+            if (made < 0) {
                 endProgress(&line);
-                fprintf(stderr, "jov extract: cannot create folder %s: %s\n", path.c_str(), strerror(errno));
+                fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s\n", i, e.name, notWritten(link, folder).c_str());
                 status = 1;
             } else {
+                close(made);
                 folders++;
             }
             continue;
@@ -138,8 +199,8 @@ int runExtract(int argc, char** argv) {
         uint32_t size;
         unsigned char* data = readEntry(archive, i, &size, 0, &crcOk);
         std::string fault = !data ? "cannot be read" : !crcOk ? "CRC mismatch" : "";
-        if (fault.empty() && (makeFolders(path, root.size()) || writeFile(path, data, size, e.fileTime)))
-            fault = std::string("cannot be written: ") + strerror(errno);
+        if (fault.empty() && writeFileBelow(rootFd, relative, data, size, e.fileTime, &link))
+            fault = notWritten(link, folder);
         if (!fault.empty()) {
             endProgress(&line);
             fprintf(stderr, "jov extract: entry %" PRId32 " (%s): %s\n", i, e.name, fault.c_str());
@@ -152,6 +213,7 @@ int runExtract(int argc, char** argv) {
         showProgress(&line, written);
     }
     endProgress(&line);
+    close(rootFd);
     closeArchiveFile(&file);
     if (!quiet)
         printf("%s: %" PRIu32 " file%s (%" PRIu64 " bytes) and %" PRIu32 " folder%s written%s\n", folder, files,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -238,6 +239,45 @@ TEST_F(JovCli, ExtractWritesNothingWhenANameLeavesTheFolder) {
         EXPECT_FALSE(exists(dir + "/out/escape.txt")) << name;
         EXPECT_FALSE(exists(dir + "/escape.txt")) << name;
         EXPECT_FALSE(exists(dir + "/out/inner/fine.txt")) << name;
+    }
+}
+
+// Whoever may write below DIR may have put links there: to a folder on the way to an
+// entry, or in a file's place. Neither is followed; each is named, the rest is written.
+TEST_F(JovCli, ExtractNeverWritesThroughALink) {
+    const struct {
+        const char* what;
+        const char* link;    // below DIR
+        const char* target;  // what the link points at, from DIR
+        const char* entry;
+        const char* named;   // in the message
+    } cases[] = {
+        {"a folder on the way", "Sub", "../victim", "Sub\\planted.txt", "'Sub' below"},
+        {"a deeper folder on the way", "Deep/Sub", "../../victim", "Deep\\Sub\\x\\planted.txt", "'Deep/Sub' below"},
+        {"a folder entry", "Sub", "../victim", "Sub\\Made", "'Sub' below"},
+        {"the file itself", "planted.txt", "../victim/planted.txt", "planted.txt", "'planted.txt' below"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        system(("rm -rf " + dir + "/out " + dir + "/victim").c_str());
+        mkdir((dir + "/victim").c_str(), 0777);
+        writeFile(dir + "/victim/planted.txt", "the victim's");
+        std::string out = dir + "/out", link = out + "/" + c.link;
+        system(("mkdir -p \"$(dirname '" + link + "')\"").c_str());
+        ASSERT_EQ(0, symlink(c.target, link.c_str()));
+        bool folder = std::string(c.what) == "a folder entry";
+        std::vector<PackEntry> entries = {textEntry(10, "fine.txt", "x"),
+                                          folder ? textEntry(20, c.entry, "") : textEntry(10, c.entry, "planted")};
+        if (folder) entries.back().content = {0};
+        std::vector<unsigned char> archive = archiveOf(entries);
+        writeFile(dir + "/linked.bin", std::string(archive.begin(), archive.end()));
+        JovRun run = jov("extract " + dir + "/linked.bin " + out);
+        EXPECT_EQ(1, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string(c.named) + " " + out + " is a link")) << run.output;
+        EXPECT_EQ("the victim's", readFile(dir + "/victim/planted.txt"));
+        EXPECT_FALSE(exists(dir + "/victim/x"));
+        EXPECT_FALSE(exists(dir + "/victim/Made"));
+        EXPECT_EQ(std::string("x") + '\0', readFile(out + "/fine.txt"));  // a text entry keeps its NUL
     }
 }
 
