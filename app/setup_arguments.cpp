@@ -74,6 +74,9 @@ int parseSetupArguments(const char* commandLine, SetupArguments* args, const cha
         } else if (compareIgnoringCase(word, "/S") == 0) {
             fault = args->silent ? "an option given twice" : nullptr;
             args->silent = 1;
+        } else if (compareIgnoringCase(word, "/ALLOWDOWNGRADE") == 0) {
+            fault = args->allowDowngrade ? "an option given twice" : nullptr;
+            args->allowDowngrade = 1;
         } else if (const char* group = valueOf(word, "/G=")) {
             fault = takeValue(args->group, group);
             if (!fault) fault = groupFault(args->group);

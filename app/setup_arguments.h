@@ -1,5 +1,5 @@
 // The setup program's command line, for unattended installs:
-//   setup.exe /S [/G=group] [/LOG=file] [/D=folder]
+//   setup.exe /S [/G=group] [/LOG=file] [/ALLOWDOWNGRADE] [/D=folder]
 // Arguments are split by the rules of CommandLineToArgvW; switch names ignore case.
 // /D= comes last and takes the rest of the line, blanks included. Without arguments
 // the setup shows its wizard.
@@ -9,6 +9,7 @@ enum { SETUP_ARGUMENT_CAPACITY = 256 };
 
 struct SetupArguments {
     int silent;                                // /S: no pages, no sounds, no message boxes
+    int allowDowngrade;                        // /ALLOWDOWNGRADE: /S replaces a newer version
     char group[SETUP_ARGUMENT_CAPACITY];       // /G=: Start menu group, relative; "" keeps the default
     char accountPath[SETUP_ARGUMENT_CAPACITY]; // /LOG=: the plain-text account; "" for none
     char folder[SETUP_ARGUMENT_CAPACITY];      // /D=: installation folder, no trailing "\"; "" keeps the default

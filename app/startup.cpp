@@ -16,6 +16,7 @@
 #include "common/fixed_text.h"
 #include "common/system_dlls.h"
 #include "install/background_check.h"
+#include "install/installed_entry.h"
 #include "app/payload_resource.h"
 #include "app/run_account.h"
 #include <shellapi.h>
@@ -34,6 +35,7 @@ static void accountExit(int code) {
         "cancelled", "refused by the system checks"};
     const char* meaning = code >= 0 && code <= ExitRefused ? meanings[code]
                           : code == ExitBusy           ? RUN_BUSY_TEXT
+                          : code == ExitNewerInstalled ? "a newer version is installed"
                           : code == ExitRestartNeeded  ? "installed; a restart completes it"
                                                        : "?";
     char text[96];
@@ -88,6 +90,30 @@ static void startupFailed() {
         copyTextCut(text + strlen(text), sizeof text - strlen(text), setup.scriptErrorText);
     }
     stopRun(text, setup.caption, ExitUnreadable);
+}
+
+// An installed copy of the product is where this setup goes unless told otherwise;
+// one of a newer version is replaced by this older one only when the user says so (in
+// the wizard) or the command line does (/ALLOWDOWNGRADE). Nothing is written before.
+static void meetInstalledCopy(const SetupArguments& args) {
+    InstalledEntry installed;
+    if (readInstalledEntry(setup.productName, &installed)) return;
+    copyText(setup.installFolder, installed.folder);
+    if (compareVersions(setup.versionText, installed.version) >= 0) return;
+    char text[SCRATCH_CAPACITY];
+    snprintf(text, sizeof text, "%s version %s is installed, which is newer than version %s of this setup.",
+             setup.productName, installed.version, setup.versionText);
+    if (setup.silent) {
+        if (args.allowDowngrade) return;
+        accountLine("Refused", text);
+        accountLine("Refused", "/ALLOWDOWNGRADE installs this version over it.");
+    } else {
+        appendText(text, "\r\n\r\nDo you want to replace it with this older version?");
+        if (MessageBoxA(nullptr, text, setup.caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return;
+    }
+    releaseShell();
+    accountExit(ExitNewerInstalled);
+    ExitProcess(ExitNewerInstalled);
 }
 
 static void prepareFolders() {
@@ -163,6 +189,7 @@ int runSetup(HINSTANCE instance, int showCommand) {
     if (ProductScript(EVENT_PAYLOAD_OPENED, 0, 0) != ANSWER_DONE) startupFailed();
     // The product is named: nothing of it is read or written before its lock is ours.
     takeProductLock();
+    meetInstalledCopy(args);
     // The script has named the control stage: the check can start on its own thread.
     startBackgroundCheck();
 

@@ -12,6 +12,7 @@ enum ExitCode {
     ExitLogMissing = 6,  // uninstaller: the install log is not there; nothing was removed
     // The codes deployment tools know from Windows Installer:
     ExitBusy = 1618,           // another setup or uninstall is running: try again later
+    ExitNewerInstalled = 1638, // a newer version of the product is installed
     ExitRestartNeeded = 3010,  // done, but what was in use goes when Windows restarts
 };
 

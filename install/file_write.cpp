@@ -110,6 +110,13 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
     return failed;
 }
 
+int setAsideGoing(const char* path, char (&aside)[MAX_PATH]) {
+    if (freeNameBeside(path, 'k', aside) || journalNote('A', path, aside)) return 1;
+    if (MoveFileA(path, aside)) return 0;
+    journalDropLast();
+    return 1;
+}
+
 int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t fileTime) {
     FileWrite w;
     PathKind kind = kindOf(path);

@@ -31,5 +31,11 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime);
 // Gives up: the partial file goes, the target is as it was.
 void discardFileWrite(FileWrite* w);
 
+// A file of an earlier installation that this run does not make again: renamed to
+// aside beside it, named in the journal first, so that a failed run puts it back and a
+// successful one drops it. 0, or 1 when it cannot be moved (a program holds it), and
+// then nothing is noted.
+int setAsideGoing(const char* path, char (&aside)[MAX_PATH]);
+
 // The four steps for content that is in memory.
 int writeWholeFile(const char* path, const void* data, uint32_t size, uint64_t fileTime);

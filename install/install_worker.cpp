@@ -2,7 +2,7 @@
 #include "install/install_pause.h"
 #include "install/background_check.h"
 #include "install/extract_entry.h"
-#include "install/earlier_install.h"
+#include "install/earlier_leftovers.h"
 #include "install/entry_text.h"
 #include "install/file_date.h"
 #include "install/log_file.h"
@@ -88,13 +88,6 @@ static void addHeaderRecords() {
     addRecord(&setup.installLog, "Name", setup.productName, nullptr);
     addRecord(&setup.installLog, "Version", setup.versionText, nullptr);
     addRecord(&setup.installLog, "Datestamp", date, nullptr);
-    char digest[SHA256_HEX_CAPACITY];
-    readLogDigest(digest);
-    LogRecords earlier;
-    if (loadEarlierLog(setup.installLogPath, setup.productName, digest, &earlier) == 0) {
-        carryEarlierCreations(&setup.installLog, earlier);
-        freeLogRecords(&earlier);
-    }
 }
 
 // Notes a step's outcome in the account of a silent run and passes its code on.
@@ -102,6 +95,24 @@ static int accounted(const char* step, int code) {
     static const char* const outcomes[] = {"done", "failed", "failed", "setup file corrupt", "aborted"};
     accountLine(step, code >= 0 && code <= ExitCancelled ? outcomes[code] : "failed");
     return code;
+}
+
+// After this run's files and registration: what an earlier installation of the product
+// made and this run did not make again goes, and what stays the product's joins the log.
+static int replaceEarlier(EarlierInstall* earlier) {
+    if (!earlier->log.count) return ExitDone;
+    char failure[EARLIER_TEXT_CAPACITY], text[2 * EARLIER_TEXT_CAPACITY];
+    int failed = setAsideEarlierLeftovers(earlier, failure);
+    if (failed) {
+        reportSetupError(SETUP_ERROR_FILE_IO, nullptr);
+        snprintf(text, sizeof text, "failed: %s", failure);
+    } else if (earlier->sameFolder) {
+        snprintf(text, sizeof text, "what this version no longer installs was removed");
+    } else {
+        snprintf(text, sizeof text, "its copy in %s was removed", earlier->entry.folder);
+    }
+    accountLine("Earlier installation", text);
+    return failed ? ExitFailed : ExitDone;
 }
 
 // A failed or aborted run leaves the machine as it found it, and the account says
@@ -140,8 +151,9 @@ static int takeSharedLock(RunLock* lock) {
 }
 
 // Every step after the log exists; ExitDone when the installation succeeded.
-static int install(RunLock* sharedLock) {
+static int install(RunLock* sharedLock, EarlierInstall* earlier) {
     addHeaderRecords();
+    loadEarlierInstall(earlier);
     setProgress(0, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
     int code = checkIntegrity();
     if (code == ExitDone) code = checkNames();
@@ -154,6 +166,7 @@ static int install(RunLock* sharedLock) {
     code = takeSharedLock(sharedLock);
     if (code == ExitDone) code = applySystemChanges();
     code = accounted("Shortcuts and system changes", code);
+    if (code == ExitDone) code = replaceEarlier(earlier);
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL);
     if (writeLogFile(setup.installLogPath) != 0 || registerLogDigest() != 0) {
@@ -176,12 +189,16 @@ DWORD WINAPI InstallWorker(LPVOID) {
             reportSetupError(SETUP_ERROR_TEXT, "Could not allocate install log!");
         } else {
             RunLock sharedLock = {nullptr};
-            code = install(&sharedLock);
+            EarlierInstall earlier;
+            code = install(&sharedLock, &earlier);
             releaseCheckedEntries();
-            if (code == ExitDone)
+            if (code == ExitDone) {
                 commitRun();
-            else
+                removeEmptiedFolders(earlier);
+            } else {
                 accountRollback();
+            }
+            freeEarlierInstall(&earlier);
             releaseRunLock(&sharedLock);
         }
         discardInstallLog(&setup.installLog);

@@ -137,18 +137,3 @@ int registerLogDigest() {
     return uninstallKeyPath(key) || join(valuePath, {key, "\\", LOG_DIGEST_VALUE}) ||
            setKeyValue(valuePath, digest, NoLog);
 }
-
-void readLogDigest(char (&hex)[SHA256_HEX_CAPACITY]) {
-    hex[0] = '\0';
-    char key[TEXT_CAPACITY];
-    HKEY entry;
-    if (uninstallKeyPath(key) ||
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, key + ROOT_PREFIX_LENGTH, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS)
-        return;
-    char value[SHA256_HEX_CAPACITY + 1];
-    DWORD type = 0, size = sizeof value - 1;
-    LONG read = RegQueryValueExA(entry, LOG_DIGEST_VALUE, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(entry);
-    value[read == ERROR_SUCCESS && type == REG_SZ ? size : 0] = '\0';
-    copyTextCut(hex, value);
-}

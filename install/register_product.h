@@ -12,6 +12,3 @@ int32_t registerProduct(uint32_t base, uint32_t total);
 // uninstaller requires before it trusts the log. Call right after writing the log. 0 or 1.
 int registerLogDigest();
 
-// The digest that the product's uninstall entry holds for the log of an earlier install
-// into hex; empty when there is none.
-void readLogDigest(char (&hex)[SHA256_HEX_CAPACITY]);

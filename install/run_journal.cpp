@@ -20,6 +20,8 @@ void shellFolder(int csidl, char (&out)[JOURNAL_PATH_CAPACITY]) {
     if (!SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE) || copyText(out, path)) out[0] = '\0';
 }
 
+}  // namespace
+
 void trustOfSetup(JournalTrust* trust) {
     *trust = JournalTrust{};
     copyText(trust->journalFolder, setup.installFolder);
@@ -42,6 +44,8 @@ void trustOfSetup(JournalTrust* trust) {
     for (uint32_t i = 0; i < j.typeScopeCount && trust->keyScopeCount < JOURNAL_KEY_SCOPES; i++)
         trust->keyScopes[trust->keyScopeCount++] = j.typeScopes[i];
 }
+
+namespace {
 
 bool writeAll(HANDLE file, const char* bytes, uint32_t size) {
     DWORD put = 0;

@@ -26,6 +26,10 @@ struct RunJournal {
     uint32_t typeScopeCount;
 };
 
+// Where this setup's runs make things: its installation folder, the Start-menu and
+// desktop folders, the uninstaller's place and the product's keys.
+void trustOfSetup(JournalTrust* trust);
+
 // Names a key below HKEY_CLASSES_ROOT that the product script writes its file types
 // into, with the base above which the run never creates a level ("HKCR" for a class
 // of its own). Called at start-up: a journal a killed run left is trusted within these

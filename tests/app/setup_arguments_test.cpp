@@ -11,6 +11,7 @@ struct Accepted {
     const char* group;
     const char* account;
     const char* folder;
+    int allowDowngrade = 0;
 };
 
 TEST(SetupArguments, ReadsSilentInstallOptions) {
@@ -26,6 +27,7 @@ TEST(SetupArguments, ReadsSilentInstallOptions) {
         {"setup /S /D=\"E:\\Program Files\\Jov\"", "", "", "E:\\Program Files\\Jov"},
         {"setup /S \"/D=E:\\Program Files\\Jov\"", "", "", "E:\\Program Files\\Jov"},
         {"setup /S /D=E:\\Apps\\", "", "", "E:\\Apps"},
+        {"setup /S /AllowDowngrade /D=E:\\Apps", "", "", "E:\\Apps", 1},
         {"setup", "", "", ""},
     };
     for (const Accepted& c : cases) {
@@ -38,6 +40,7 @@ TEST(SetupArguments, ReadsSilentInstallOptions) {
         EXPECT_STREQ(c.group, args.group);
         EXPECT_STREQ(c.account, args.accountPath);
         EXPECT_STREQ(c.folder, args.folder);
+        EXPECT_EQ(c.allowDowngrade, args.allowDowngrade);
     }
 }
 
@@ -51,6 +54,7 @@ TEST(SetupArguments, RefusesWhatItCannotCarryOut) {
         {"setup /S /G=Jov Tools", "an unknown argument", 1},  // a group with blanks is quoted
         {"setup /silent /S", "an unknown argument", 1},
         {"setup /S /S", "an option given twice", 1},
+        {"setup /S /ALLOWDOWNGRADE /allowdowngrade", "an option given twice", 1},
         {"setup /S /G=A /G=B", "an option given twice", 1},
         {"setup /S /G=", "an option without a value", 1},
         {"setup /S /LOG=", "an option without a value", 1},

@@ -1,12 +1,13 @@
-# A second install over the first: its log first carries the folders, keys, values and
-# shortcuts the first install created, so that the uninstaller still removes them; then the run's own records, where what exists
+# A second install over the first: its log first carries the folders, keys and values
+# the first install created, so that the uninstaller still removes them (the shortcuts
+# it makes again, and records itself); then the run's own records, where what exists
 # is recorded as existing ("e"), files of the same time as replaced alike ("r"), registry
 # values as overwritten ("o").
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 install_silent
 read_log
-grep -E '^(CD|CK|WU|WV)=.*"c"$|^WL=' "$out" >"$e2e_dir/created"
+grep -E '^(CD|CK|WU|WV)=.*"c"$' "$out" >"$e2e_dir/created"
 install_silent
 expect_lines <<<'exit 0'
 read_log
