@@ -12,7 +12,10 @@ std::string writeEarlierLog(const char* product, const std::string& records) {
     std::string text = "JovSetupInstallLog=\"1\",\"0\"\r\nName=\"" + std::string(product) +
                        "\"\r\nVersion=\"1.0.1\"\r\nDatestamp=\"01 Jan 2020 10:00:00\"\r\n" + records;
     scrambleLogBytes(reinterpret_cast<unsigned char*>(&text[0]), text.size());
-    std::string path = testing::TempDir() + "earlier.jsi";
+    // Named after the test: ctest runs each test of this file in a process of its own,
+    // side by side, and one shared name let them read each other's log.
+    std::string path = testing::TempDir() + "earlier-" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsi";
     FILE* f = fopen(path.c_str(), "wb");
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
