@@ -18,10 +18,14 @@ enum {
     PAYLOAD_FLAG_DEFLATED = 1,
     // From version 2 on:
     PAYLOAD_FLAG_LZMA = 2,             // an LZMA stream (payload/lzma_decoder.h)
-    // Added to the method: no data follows the header; the entry's content is that of
-    // the earlier entry whose index is in sharedWith, with the same method, sizes and CRC.
+    // Added to the method: the entry's content is that of the earlier entry whose index
+    // is in sharedWith, with the same method, sizes and CRC; it has no data of its own.
     PAYLOAD_FLAG_SHARED = 0x100,
 };
+
+// Version 2 keeps no copy of the headers in the entry area: it holds the entries' data
+// alone, back to back, and a directory record's headerOffset is where its data starts.
+// A record that shares an earlier entry's data names that data's place.
 
 extern const char payloadMagic[PAYLOAD_MAGIC_LENGTH + 1];  // "_JovSetup!"
 
@@ -67,16 +71,18 @@ struct PayloadEntryHeader {
     uint32_t storedSize;
     uint32_t unpackedSize;
     uint64_t fileTime;  // FILETIME, 0 for none
-    uint32_t sharedWith;  // with PAYLOAD_FLAG_SHARED: the index whose data this entry names
+    // With PAYLOAD_FLAG_SHARED: the index whose data this entry names; in a record handed
+    // out by the reader, ENTRY_NOT_SHARED when it has data of its own.
+    uint32_t sharedWith;
     uint16_t flags;
     uint16_t nameLength;  // with the NUL
     const char* name;     // points into the decoded bytes
-    // Where the entry's data lies: after its header, or, for an entry that shares an
-    // earlier one's data, where that data lies. Not a field of the header: set by
-    // decoding to the place after the header, and by the reader's lookups to the
-    // resolved place (with PAYLOAD_FLAG_SHARED then taken off flags).
+    // Where the entry's data lies. Not a field of the header: set by decoding to the
+    // place after the header (as in version 1), and by the reader's lookups to the place
+    // the archive's version gives (with PAYLOAD_FLAG_SHARED then taken off flags).
     uint32_t dataOffset;
 };
+const uint32_t ENTRY_NOT_SHARED = 0xFFFFFFFFu;
 
 
 // Decodes the fixed fields of an archive header: p holds PAYLOAD_HEADER_SIZE bytes.

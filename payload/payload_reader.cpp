@@ -21,9 +21,10 @@ PayloadArchiveHeader headerOf(const PayloadArchive& a) {
     return h;
 }
 
-// A record of version 2 that shares an earlier entry's data has none after its header.
-int hasNoInlineData(const PayloadArchiveHeader& h, const PayloadEntryHeader& e) {
-    return h.formatVersion >= 2 && (e.flags & PAYLOAD_FLAG_SHARED);
+// Where an entry's data starts: after its header in version 1, where the record says
+// in version 2.
+uint32_t dataStart(uint16_t formatVersion, const PayloadEntryHeader& e) {
+    return formatVersion >= 2 ? e.headerOffset : e.dataOffset;
 }
 
 int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32_t at) {
@@ -34,7 +35,7 @@ int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32
     if (e.nameLength == 0 || e.headerLength != PAYLOAD_ENTRY_FIXED_SIZE + (uint32_t)e.nameLength)
         return ARCHIVE_BAD_BOUNDS;
     if (end - at < e.headerLength || e.name[e.nameLength - 1] != 0) return ARCHIVE_BAD_BOUNDS;
-    uint64_t dataEnd = (uint64_t)e.headerOffset + e.headerLength + (hasNoInlineData(h, e) ? 0 : e.storedSize);
+    uint64_t dataEnd = (uint64_t)dataStart(h.formatVersion, e) + e.storedSize;
     if (e.headerOffset < PAYLOAD_HEADER_SIZE || dataEnd > h.directoryOffset) return ARCHIVE_BAD_BOUNDS;
     return ARCHIVE_OK;
 }
@@ -43,6 +44,7 @@ int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32
 // taken off, and in version 1 any method but stored and deflated left unknown.
 void resolveRecord(const PayloadArchive& a, uint32_t index, PayloadEntryHeader* e) {
     e->dataOffset = a.dataOffsets[index];
+    if (a.formatVersion < 2 || !(e->flags & PAYLOAD_FLAG_SHARED)) e->sharedWith = ENTRY_NOT_SHARED;
     if (a.formatVersion >= 2) e->flags &= (uint16_t)~PAYLOAD_FLAG_SHARED;
     else if (e->flags > PAYLOAD_FLAG_DEFLATED) e->flags |= PAYLOAD_FLAG_SHARED;
 }
@@ -158,7 +160,7 @@ int buildIndex(PayloadArchive* a) {
             return ARCHIVE_BAD_SHARED;
         }
         a->dataOffsets[i] = a->formatVersion >= 2 && (e.flags & PAYLOAD_FLAG_SHARED) ? a->dataOffsets[e.sharedWith]
-                                                                                     : e.dataOffset;
+                                                                                     : dataStart(a->formatVersion, e);
         at += e.headerLength;
     }
     sortIndex(a->byStage, scratch, n, IndexOrder{a, true, false});
@@ -313,9 +315,7 @@ int entryRecord(const PayloadArchive& archive, int32_t index, PayloadEntryHeader
     return recordAt(archive, index, record);
 }
 
-int sharesData(const PayloadEntryHeader& record) {
-    return record.dataOffset != record.headerOffset + record.headerLength;
-}
+int sharesData(const PayloadEntryHeader& record) { return record.sharedWith != ENTRY_NOT_SHARED; }
 
 const unsigned char* entryDataInPlace(const PayloadArchive& archive, int32_t index,
                                       uint32_t* storedSize) {

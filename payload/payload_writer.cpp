@@ -271,17 +271,24 @@ int finishEntry(Packing* p, const PackEntry& e) {
         h.flags = !compressed ? PAYLOAD_FLAG_STORED : inLzma(e, p->options) ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
         h.sharedWith = 0;
     }
-    h.headerOffset = (uint32_t)w.headerAt;
     h.nameLength = (uint16_t)(e.name.size() + 1);
     h.headerLength = PAYLOAD_ENTRY_FIXED_SIZE + h.nameLength;
-    h.dataOffset = h.headerOffset + h.headerLength;
     h.stage = e.stage;
     h.fileTime = e.fileTime;
     h.name = e.name.c_str();
-    std::vector<unsigned char> header(h.headerLength);
-    encodeEntryHeader(header.data(), h);
-    if (writeBytes(p, w.headerAt, header.data(), header.size())) return 1;
-    p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, crcOf(header.data(), header.size()), (z_off_t)header.size());
+    if (p->options.formatVersion >= 2) {
+        // No inline header: the record names where the data starts (a shared entry's,
+        // its first holder's, which the copied record already holds).
+        if (first < 0) h.headerOffset = (uint32_t)w.dataAt;
+        h.dataOffset = h.headerOffset;
+    } else {
+        h.headerOffset = (uint32_t)w.headerAt;
+        h.dataOffset = h.headerOffset + h.headerLength;
+        std::vector<unsigned char> header(h.headerLength);
+        encodeEntryHeader(header.data(), h);
+        if (writeBytes(p, w.headerAt, header.data(), header.size())) return 1;
+        p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, crcOf(header.data(), header.size()), (z_off_t)header.size());
+    }
     p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, w.bytesCrc, (z_off_t)w.stored);
     p->at = w.dataAt + w.stored;
     p->headers.push_back(h);
@@ -295,7 +302,7 @@ int writePiece(Packing* p, const Job& job, const Piece& piece) {
     Written& w = p->entry;
     if (job.first) {
         w.headerAt = p->at;
-        w.dataAt = p->at + PAYLOAD_ENTRY_FIXED_SIZE + e.name.size() + 1;
+        w.dataAt = p->at + (p->options.formatVersion >= 2 ? 0 : PAYLOAD_ENTRY_FIXED_SIZE + e.name.size() + 1);
         w.stored = 0;
         w.contentCrc = w.bytesCrc = crcOf(nullptr, 0);
         w.anyCompressed = 0;

@@ -57,7 +57,7 @@ for _ in range(count):
     offset, length, stage, crc, stored, unpacked = struct.unpack_from('<IIIIII', data, at)
     flags = struct.unpack_from('<H', data, at + 36)[0]
     if flags == 2 and (best is None or stored > best[1]):
-        best = (offset + length, stored)
+        best = (offset, stored)  # version 2: the record names where the data starts
     at += length
 data[base + best[0] + best[1] // 2] ^= 0x20
 open(sys.argv[2], 'wb').write(data)

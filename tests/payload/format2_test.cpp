@@ -105,6 +105,14 @@ TEST(FormatTwo, EveryReaderGivesEachEntryItsOwnContent) {
                 EXPECT_TRUE(pieces == entries[i].content);
             }
             EXPECT_EQ(form.sharedEntries, shared);
+            // Version 2's entry area holds each content's data once and nothing else.
+            if (form.options.formatVersion == 2) {
+                uint64_t data = 0;
+                PayloadEntryHeader e;
+                for (DirectoryWalk w = beginDirectoryWalk(a); nextDirectoryRecord(a, &w, &e);)
+                    if (!sharesData(e)) data += e.storedSize;
+                EXPECT_EQ(PAYLOAD_HEADER_SIZE + data, readLe32(bytes.data() + ARCHIVE_AT_DIRECTORY_OFFSET));
+            }
             // An album stored again is read in place where the first one lies.
             uint32_t stored;
             if (form.sharedEntries) {
@@ -174,6 +182,22 @@ TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
             EXPECT_EQ(-1, findEntry(a, -1, "a.txt"));
             EXPECT_EQ(nullptr, readEntry(a, TEXT, nullptr, 0, nullptr));
         }
+        closeArchive(&a);
+    }
+}
+
+TEST(FormatTwo, DataMayNotReachIntoTheDirectory) {
+    Bytes b = build(duplicated(), forms[1].options);
+    uint32_t directory = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
+    uint32_t record = recordAt(b, TEXT);
+    for (uint32_t at : {directory - readLe32(b.data() + record + ENTRY_AT_STORED_SIZE) + 1, 41u}) {
+        SCOPED_TRACE(at);
+        Bytes damaged = b;
+        writeLe32(damaged.data() + record + ENTRY_AT_HEADER_OFFSET, at);
+        reseal(damaged);
+        PayloadArchive a;
+        openArchive(&a, damaged.data(), (uint32_t)damaged.size());
+        EXPECT_EQ((uint32_t)ARCHIVE_BAD_BOUNDS, a.layoutFault);
         closeArchive(&a);
     }
 }
