@@ -158,14 +158,18 @@ TEST_F(SourceFiles, AContentFoundAgainIsStoredOnceWhateverTheThreads) {
     for (int32_t again : {3, 4}) {
         PayloadEntryHeader r = recordOf(a.opened, again);
         EXPECT_EQ(again - 2, (int32_t)r.sharedWith);
-        if (again == 3) {  // no data after the header of an entry that names another's
-            EXPECT_EQ(r.headerOffset + r.headerLength, recordOf(a.opened, again + 1).headerOffset);
-        }
+        // An entry that names another's data points at the first one's.
+        EXPECT_EQ(recordOf(a.opened, again - 2).headerOffset, r.headerOffset);
         uint32_t size = 0;
         unsigned char* data = readEntry(a.opened, again, &size, 0, nullptr);
         EXPECT_TRUE(Bytes(data, data + size) == (again == 3 ? big : small));
         freeEntryData(data);
     }
+    // The entry area holds the data of the first three entries alone: those that name
+    // another's leave no data of their own.
+    uint32_t data = 0;
+    for (int32_t i = 0; i < 3; i++) data += recordOf(a.opened, i).storedSize;
+    EXPECT_EQ(PAYLOAD_HEADER_SIZE + data, readLe32(once.data() + ARCHIVE_AT_DIRECTORY_OFFSET));
 }
 
 TEST_F(SourceFiles, ThatChangedOrWentAreNamed) {
