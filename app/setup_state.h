@@ -64,6 +64,10 @@ struct SetupState {
 
     // install engine memory
     const char* scriptErrorText;
+    // The first failure of the step that runs (install/failure_note.h): what, and the
+    // system's error code; empty when none.
+    char failureObject[TEXT_CAPACITY];
+    uint32_t failureError;
     int32_t newerFileAnswer;  // 0 ask, 1 replace all, -1 keep all
     char lastFolderPath[TEXT_CAPACITY];
     char lastKeyPath[TEXT_CAPACITY];

@@ -7,13 +7,24 @@
 #include "common/exit_codes.h"
 #include "common/fixed_text.h"
 #include "install/install_worker.h"
+#include <stdio.h>
+#include <string.h>
 #include "app/run_account.h"
 #include "app/setup_error.h"
 
-// The folder and group of the command line over the script's defaults.
-static const char* applyChoices(const SetupArguments& args) {
+// The folder and group of the command line over the script's defaults. Every path the
+// install makes below the folder fits the engine's 255 characters, so that nothing is
+// refused half way.
+static const char* applyChoices(const SetupArguments& args, char (&problem)[SCRATCH_CAPACITY]) {
     if (args.folder[0] && (copyText(setup.installFolder, args.folder) || addBackslash(setup.installFolder)))
         return "the installation folder is too long";
+    size_t longest = longestInstalledName(payload, setup.controlStage);
+    if (args.folder[0] && strlen(setup.installFolder) + longest > TEXT_CAPACITY - 1) {
+        snprintf(problem, sizeof problem,
+                 "the installation folder is too long: its files would have paths of %u characters, more than %u",
+                 static_cast<unsigned>(strlen(setup.installFolder) + longest), TEXT_CAPACITY - 1);
+        return problem;
+    }
     if (args.group[0] && setDefaultGroup(args.group)) return "the Start menu group is too long";
     return nullptr;
 }
@@ -21,7 +32,8 @@ static const char* applyChoices(const SetupArguments& args) {
 int runSilentInstall(const SetupArguments& args) {
     accountLine("Product", setup.productName);
     accountLine("Version", setup.versionText);
-    if (const char* problem = applyChoices(args)) {
+    char tooLong[SCRATCH_CAPACITY];
+    if (const char* problem = applyChoices(args, tooLong)) {
         accountLine("Command line", problem);
         return ExitUsage;
     }

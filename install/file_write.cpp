@@ -1,4 +1,5 @@
 #include "install/file_write.h"
+#include "install/failure_note.h"
 #include "install/journal_undo.h"
 #include "install/run_journal.h"
 #include "common/fixed_text.h"
@@ -32,12 +33,17 @@ int freeNameBeside(const char* path, char letter, char (&name)[MAX_PATH]) {
 // deleted as this run's. 0, 1, or FILE_WRITE_TAKEN when something is at path.
 int createNoted(char kind, const char* path, HANDLE* file) {
     *file = INVALID_HANDLE_VALUE;
-    if (journalNote(kind, path)) return 1;
+    if (journalNote(kind, path)) {
+        noteFailure(path, GetLastError());
+        return 1;
+    }
     *file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (*file != INVALID_HANDLE_VALUE) return 0;
     DWORD error = GetLastError();
     journalDropLast();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FILE_WRITE_TAKEN : 1;
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_WRITE_TAKEN;
+    noteFailure(path, error);
+    return 1;
 }
 
 bool refusedBySharing(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
@@ -47,7 +53,11 @@ bool refusedBySharing(DWORD error) { return error == ERROR_SHARING_VIOLATION || 
 int setAside(const char* path, bool* moved, char (&aside)[MAX_PATH]) {
     if (freeNameBeside(path, 'k', aside) || journalNote('A', path, aside)) return 1;
     *moved = MoveFileA(path, aside) != 0;
-    if (!*moved && (!refusedBySharing(GetLastError()) || !CopyFileA(path, aside, TRUE))) return 1;
+    DWORD error = GetLastError();
+    if (!*moved && (!refusedBySharing(error) || !CopyFileA(path, aside, TRUE))) {
+        noteFailure(path, error);
+        return 1;
+    }
     return journalNote('W', path);
 }
 
@@ -80,7 +90,14 @@ int openFileWrite(FileWrite* w, const char* path, bool replacing) {
 
 int writeFilePiece(FileWrite* w, const void* data, uint32_t size) {
     DWORD written = 0;
-    return size && (!WriteFile(w->file, data, size, &written, nullptr) || written != size);
+    if (!size) return 0;
+    if (!WriteFile(w->file, data, size, &written, nullptr)) {
+        noteFailure(w->target, GetLastError());
+        return 1;
+    }
+    if (written == size) return 0;
+    noteFailure(w->target, ERROR_DISK_FULL);  // a short write: the disk took no more
+    return 1;
 }
 
 void discardFileWrite(FileWrite* w) {
@@ -94,6 +111,7 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
     BOOL closed = CloseHandle(w->file);
     w->file = INVALID_HANDLE_VALUE;
     if (!closed) {
+        noteFailure(w->target, GetLastError());
         discardFileWrite(w);
         return 1;
     }
@@ -104,7 +122,10 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
     if (!failed) {
         failed = moved ? !MoveFileA(w->temporary, w->target)
                        : copyContentInPlace(w->temporary, w->target, fileTime);
-        if (failed) putBack(aside, w->target, moved);
+        if (failed) {
+            noteFailure(w->target, GetLastError());
+            putBack(aside, w->target, moved);
+        }
     }
     DeleteFileA(w->temporary);
     return failed;

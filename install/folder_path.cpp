@@ -1,5 +1,6 @@
 #include "install/folder_path.h"
 #include "install/engine_flags.h"
+#include "install/failure_note.h"
 #include "install/run_journal.h"
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
@@ -35,7 +36,10 @@ int createFolderPath(const char* path, uint32_t flags) {
             lastCreated = false;
             continue;
         }
-        if (journalNote('D', prefix) || !CreateDirectoryA(prefix, nullptr)) return refuse();
+        if (journalNote('D', prefix) || !CreateDirectoryA(prefix, nullptr)) {
+            noteFailure(prefix, GetLastError());
+            return refuse();
+        }
         rememberMadeFolder(prefix);
         lastCreated = true;
         if (log) addRecord(&setup.installLog, "CD", prefix, "c");

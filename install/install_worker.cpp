@@ -4,6 +4,7 @@
 #include "install/extract_entry.h"
 #include "install/earlier_leftovers.h"
 #include "install/entry_text.h"
+#include "install/failure_note.h"
 #include "install/file_date.h"
 #include "install/log_file.h"
 #include "install/progress_bars.h"
@@ -91,9 +92,18 @@ static void addHeaderRecords() {
 }
 
 // Notes a step's outcome in the account of a silent run and passes its code on.
+// A failure names what could not be written and the system's reason when the engine
+// noted one.
 static int accounted(const char* step, int code) {
     static const char* const outcomes[] = {"done", "failed", "failed", "setup file corrupt", "aborted"};
-    accountLine(step, code >= 0 && code <= ExitCancelled ? outcomes[code] : "failed");
+    char reason[SCRATCH_CAPACITY], text[SCRATCH_CAPACITY + 16];
+    takeFailure(reason, sizeof reason);
+    const char* outcome = code >= 0 && code <= ExitCancelled ? outcomes[code] : "failed";
+    if (code == ExitFailed && reason[0])
+        snprintf(text, sizeof text, "%s: %s", outcome, reason);
+    else
+        copyTextCut(text, outcome);
+    accountLine(step, text);
     return code;
 }
 
@@ -155,6 +165,7 @@ static int install(RunLock* sharedLock, EarlierInstall* earlier) {
     addHeaderRecords();
     loadEarlierInstall(earlier);
     setProgress(0, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
+    forgetFailure();  // what was noted before the run is not its own
     int code = checkIntegrity();
     if (code == ExitDone) code = checkNames();
     code = accounted("Integrity check", code);

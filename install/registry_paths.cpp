@@ -1,5 +1,6 @@
 #include "install/registry_paths.h"
 #include "install/engine_flags.h"
+#include "install/failure_note.h"
 #include "install/run_journal.h"
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
@@ -70,7 +71,13 @@ int walkKeyPath(const char* path, HKEY root, uint32_t flags, HKEY* out) {
     for (; have > 0; have--) {
         LONG opened = openLevels(root, levels, have, &key);
         if (opened == ERROR_SUCCESS) break;
-        if (opened != ERROR_FILE_NOT_FOUND) return 1;
+        if (opened != ERROR_FILE_NOT_FOUND) {
+            char level[TEXT_CAPACITY];
+            memcpy(level, path, levels.end[have - 1]);
+            level[levels.end[have - 1]] = '\0';
+            noteFailure(level, static_cast<uint32_t>(opened));
+            return 1;
+        }
     }
     if (have == 0) key = root;
 
@@ -85,9 +92,11 @@ int walkKeyPath(const char* path, HKEY root, uint32_t flags, HKEY* out) {
         component[n] = '\0';
         HKEY next;
         DWORD disposition = 0;
-        if (journalNote('K', level) ||
-            RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_RIGHTS, nullptr, &next,
-                            &disposition) != ERROR_SUCCESS) {
+        LONG made = journalNote('K', level) ? static_cast<LONG>(GetLastError())
+                                            : RegCreateKeyExA(key, component, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                              KEY_RIGHTS, nullptr, &next, &disposition);
+        if (made != ERROR_SUCCESS) {
+            noteFailure(level, static_cast<uint32_t>(made));
             closeKey(key, root);
             return 1;
         }
@@ -138,9 +147,13 @@ int writeValue(HKEY key, const char* keyPath, const char* name, const char* logP
         if (others) accountLine("Kept, it was there before", logPath);
         return 0;
     }
-    if (journalValueBefore(keyPath, name, before) ||
-        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
+    LONG set = journalValueBefore(keyPath, name, before)
+                   ? ERROR_CANNOT_MAKE
+                   : RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    if (set != ERROR_SUCCESS) {
+        noteFailure(logPath, static_cast<uint32_t>(set));
         return 1;
+    }
     if (log) addRecord(&setup.installLog, kind, logPath, existed ? "o" : "c");
     return 0;
 }

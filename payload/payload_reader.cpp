@@ -419,6 +419,22 @@ uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage
     return sum > 0xFFFFFFFF ? 0xFFFFFFFF : (uint32_t)sum;
 }
 
+uint32_t longestInstalledName(const PayloadArchive& archive, int32_t controlStage) {
+    int32_t first = parseStageNumber(propertyText(archive, controlStage, "?CopyFirst"));
+    int32_t last = parseStageNumber(propertyText(archive, controlStage, "?CopyLast"));
+    int32_t folders = parseStageNumber(propertyText(archive, controlStage, "?MakeFolders"));
+    uint32_t longest = 0;
+    PayloadEntryHeader e;
+    for (DirectoryWalk walk = beginDirectoryWalk(archive); nextDirectoryRecord(archive, &walk, &e);) {
+        bool copied = first != -1 && last != -1 && e.stage >= (uint32_t)first && e.stage <= (uint32_t)last;
+        if ((copied || (folders != -1 && e.stage == (uint32_t)folders)) && e.name[0] != '?') {
+            uint32_t n = (uint32_t)strlen(e.name);
+            if (n > longest) longest = n;
+        }
+    }
+    return longest;
+}
+
 uint32_t installedKilobytes(const PayloadArchive& archive, int32_t controlStage) {
     uint64_t sum;
     sumCopyStages(archive, controlStage, fileBytes, &sum);

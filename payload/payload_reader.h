@@ -102,6 +102,9 @@ int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink*
 const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name);
 int32_t parseStageNumber(const char* text);
 uint32_t requiredInstallSize(const PayloadArchive& archive, int32_t controlStage);
+// The length of the longest name that the copy stages and the folder stage put below
+// the installation folder (properties left out); 0 when there is none.
+uint32_t longestInstalledName(const PayloadArchive& archive, int32_t controlStage);
 // The size of the copy stages' files (properties left out) in kilobytes, rounded up;
 // 0 when the control stage names no copy stages.
 uint32_t installedKilobytes(const PayloadArchive& archive, int32_t controlStage);

@@ -8,6 +8,8 @@
 #   locked      a file of the product held open by a running program: failed (1), and
 #               the earlier installation is left as it was
 #   usage       an unknown argument (2), shown in a box only without /S
+#   long_path   a /D= below which the product's paths would pass 255 characters (2),
+#               refused before anything is written
 . "$(dirname "$0")/install_lib.sh"
 install_start "$1" "$2" "$3"
 cause=$4 holder=${5:-}
@@ -20,6 +22,7 @@ account_is() {
   tail -n +4 "$account" | tr -d '\r' >"$e2e_dir/account.got"
   if ! diff - "$e2e_dir/account.got"; then echo "the account differs as above"; e2e_failed=1; fi
 }
+sharing_text="Sharing violation."  # the system's text for ERROR_SHARING_VIOLATION under Wine
 io_error="JovSetup encountered a file I/O error. Make sure all other programs are closed before re-running the program."
 
 case $cause in
@@ -83,12 +86,23 @@ Installation folder: $win_product\\
 Start menu group: $win_group\\
 Integrity check: done
 Error: $io_error
-Copying files: failed
+Copying files: failed: $win_product\\JovPlay.exe: $sharing_text
 Rollback: the changes of this run were undone
 Exit code: 1 (the installation failed)
 ACCOUNT
   # The failed run is undone: the first installation is there as it was, log and all.
   check "diff -r \"$e2e_dir/first\" \"$product\""
+  ;;
+long_path)
+  folder="C:\\$(printf 'x%.0s' $(seq 120))\\$(printf 'y%.0s' $(seq 110))"
+  before=$(cd "$c" && find . -path ./windows -prune -o -print | sort)
+  silent_run "/D=$folder"
+  expect_lines <<<'exit 2'
+  account_is <<ACCOUNT
+Command line: the installation folder is too long: its files would have paths of 257 characters, more than 255
+Exit code: 2 (wrong command line)
+ACCOUNT
+  same "$(cd "$c" && find . -path ./windows -prune -o -print | sort)" "$before"
   ;;
 usage)
   silent_run /X

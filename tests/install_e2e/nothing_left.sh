@@ -60,6 +60,9 @@ read_only_key)
   expect_lines <<<'exit 1'
   grep -qx 'Rollback: the changes of this run were undone' <(tr -d '\r' <"$account") ||
     { echo "the account does not say the run was undone:"; cat "$account"; e2e_failed=1; }
+  # The step, the key and the system's reason.
+  grep -qx 'Shortcuts and system changes: failed: HKCR\\Jov_JTM: Access denied.' <(tr -d '\r' <"$account") ||
+    { echo "the account does not name the key and why:"; cat "$account"; e2e_failed=1; }
   ;;
 killed)
   snapshot before
