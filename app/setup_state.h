@@ -59,6 +59,7 @@ struct SetupState {
     char launchFile[TEXT_CAPACITY];
     char launchArgs[TEXT_CAPACITY];
     int32_t exitCode;                   // of common/exit_codes.h; the process ends with it
+    int32_t restartNeeded;              // 1: an old file in use goes at the next restart
     int32_t silent;                     // 1: an unattended run, no window and no message box
     char accountPath[TEXT_CAPACITY];    // the silent run's account (/LOG=), or empty
 

@@ -59,6 +59,7 @@ int runSilentInstall(const SetupArguments& args) {
     }
     WaitForSingleObject(worker, INFINITE);
     CloseHandle(worker);
-    if (setup.exitCode == ExitDone) accountLine("Install log", setup.installLogPath);
-    return setup.exitCode;
+    if (setup.exitCode != ExitDone) return setup.exitCode;
+    accountLine("Install log", setup.installLogPath);
+    return setup.restartNeeded ? ExitRestartNeeded : ExitDone;
 }

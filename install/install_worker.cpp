@@ -204,7 +204,8 @@ DWORD WINAPI InstallWorker(LPVOID) {
             code = install(&sharedLock, &earlier);
             releaseCheckedEntries();
             if (code == ExitDone) {
-                commitRun();
+                setup.restartNeeded = commitRun() != 0;
+                if (setup.restartNeeded) accountLine("Restart", "files that were in use go when Windows restarts");
                 removeEmptiedFolders(earlier);
             } else {
                 accountRollback();

@@ -176,7 +176,14 @@ int undoJournalFile(const char* path, const JournalTrust& trust) {
     return 1;
 }
 
-void dropAsideCopies(const JournalRecords& records) {
-    for (uint32_t i = 0; i < records.count; i++)
-        if (records.records[i].kind == 'A') deleteFile(records.records[i].second);
+uint32_t dropAsideCopies(const JournalRecords& records) {
+    uint32_t scheduled = 0;
+    for (uint32_t i = 0; i < records.count; i++) {
+        const char* aside = records.records[i].second;
+        if (records.records[i].kind != 'A') continue;
+        deleteFile(aside);
+        // The old image of a running program cannot go while it runs: at the restart.
+        if (exists(aside) && MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) scheduled++;
+    }
+    return scheduled;
 }

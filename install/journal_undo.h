@@ -23,7 +23,9 @@ void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust
 int undoJournalFile(const char* path, const JournalTrust& trust);
 
 // After a successful run: the old contents set aside for a rollback are dropped.
-void dropAsideCopies(const JournalRecords& records);
+// One that cannot be deleted now (a running program's old image) is deleted when
+// Windows restarts: how many were scheduled so.
+uint32_t dropAsideCopies(const JournalRecords& records);
 
 // Writes the content of source into target in place, for a target that another
 // program holds open with write sharing but not delete sharing; the times become

@@ -76,12 +76,13 @@ void closeAndDelete(RunJournal& j) {
     j.file = nullptr;
 }
 
-void finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
+uint32_t finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
     closeAndDelete(j);
     JournalRecords records;
+    uint32_t scheduled = 0;
     if (j.text.text && parseJournalText(j.text.text, j.text.length, &records) == 0) {
         if (succeeded)
-            dropAsideCopies(records);
+            scheduled = dropAsideCopies(records);
         else
             undoJournalRecords(records, nullptr, left);
         freeJournalRecords(&records);
@@ -93,6 +94,7 @@ void finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
     j.written = 0;
     j.lastLine = 0;
     j.madeCount = 0;
+    return scheduled;
 }
 
 // Adds line to the text and the file; on failure neither keeps it, so that what was
@@ -188,4 +190,4 @@ void rollbackRun(UndoLeftovers* left) {
     UndoLeftovers ignored;
     finish(setup.runJournal, false, left ? left : &ignored);
 }
-void commitRun() { finish(setup.runJournal, true, nullptr); }
+uint32_t commitRun() { return finish(setup.runJournal, true, nullptr); }

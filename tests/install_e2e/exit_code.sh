@@ -8,6 +8,8 @@
 #   locked      a file of the product held open by a running program: failed (1), and
 #               the earlier installation is left as it was
 #   usage       an unknown argument (2), shown in a box only without /S
+#   running     the main program runs while the same version is installed again: its
+#               old image goes when Windows restarts, nothing set aside stays (3010)
 #   long_path   a /D= below which the product's paths would pass 255 characters (2),
 #               refused before anything is written
 . "$(dirname "$0")/install_lib.sh"
@@ -93,6 +95,22 @@ ACCOUNT
   # The failed run is undone: the first installation is there as it was, log and all.
   check "diff -r \"$e2e_dir/first\" \"$product\""
   ;;
+running)
+  install_silent
+  expect_lines <<<'exit 0'
+  rm -f "$product/JovAV-command-line.txt"
+  wine "$win_product\\JovAV.exe" >/dev/null 2>&1 </dev/null &
+  program_job=$!
+  for _ in $(seq 100); do [ -e "$product/JovAV-command-line.txt" ] && break; sleep 0.1; done
+  silent_run
+  expect_lines <<<'exit 3010'
+  tail -n 3 "$account" | tr -d '\r' >"$e2e_dir/account.end"
+  same "$(head -n 1 "$e2e_dir/account.end")" 'Restart: files that were in use go when Windows restarts'
+  same "$(tail -n 1 "$e2e_dir/account.end")" 'Exit code: 3010 (installed; a restart completes it)'
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r')
+  check "grep -qF 'JovAV.exe.~k' <<<\"\$pending\""
+  kill "$program_job" 2>/dev/null; wineserver -k; wait "$program_job" 2>/dev/null
+  ;;
 long_path)
   folder="C:\\$(printf 'x%.0s' $(seq 120))\\$(printf 'y%.0s' $(seq 110))"
   before=$(cd "$c" && find . -path ./windows -prune -o -print | sort)
@@ -124,4 +142,4 @@ LINES
 esac
 refute 'box "JovSetup - '
 refute 'page '
-[ "$cause" = locked ] || check "[ ! -e \"$product\" ]"
+case $cause in locked | running) ;; *) check "[ ! -e \"$product\" ]" ;; esac
