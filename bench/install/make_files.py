@@ -2,7 +2,7 @@
 """Writes one payload shape of the install benchmark: the product files (text, random
 data and DLL-like binaries in a few subfolders), the copy-stage lines for a jov
 manifest and the File lines for an NSIS script.
-Usage: make_files.py OUT_DIR SHAPE   (SHAPE: files40, single, small2000, files400, big5000)"""
+Usage: make_files.py OUT_DIR SHAPE   (SHAPE: files40, single, small2000, files400, small10000, big5000)"""
 import os
 import random
 import struct
@@ -62,6 +62,11 @@ elif shape == 'small2000':
     for n in range(2000):
         at = rng.randrange(0, len(pool) - 4096)
         files.append((folders[n % len(folders)], 'note%04d.txt' % n, pool[at:at + 4096]))
+elif shape == 'small10000':
+    pool = text(1024 * 64)
+    for n in range(10000):
+        at = rng.randrange(0, len(pool) - 1024)
+        files.append(('Data\\Set%03d' % (n % 200), 'item%05d.txt' % n, pool[at:at + 1024]))
 elif shape == 'big5000':
     # The big product of the make-setup benchmark: about 1.5 GB in 5,000 files, as a game
     # ships them: ten data packs of 50 MB, then files of 20 to 400 KB; a third each text,

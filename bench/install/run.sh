@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Our setup against an NSIS installer doing the same work, under Wine, for four payload
-# shapes: 40 files of 29 MB, 1 file of 29 MB, 2,000 files of 4 KB, 400 files of 294 MB.
+# Our setup against an NSIS installer doing the same work, under Wine, for five payload
+# shapes: 40 files of 29 MB, 1 file of 29 MB, 2,000 files of 4 KB, 400 files of 294 MB,
+# 10,000 files of 1 KB in 200 folders; then our uninstaller against NSIS's removing it all.
 # Same work on both sides: the same files in the same folders, 8 shortcuts (6 in the
 # Start menu group, 2 on the desktop), every registry value our run writes (taken from
 # exports of the registry before and after it, file types included), an uninstaller
@@ -8,7 +9,12 @@
 # integrity event to the installed message (products/bench_script.cpp), NSIS's install
 # section from its first to its last instruction (zlib, /S). Also printed: the whole
 # unattended run from start to exit as seen from outside (/S on both sides) and the peak
-# working set each process reports in it.
+# working set each process reports in it. The uninstalls follow the unattended
+# installs, both timed as whole quiet runs (ours /quiet with the install log, NSIS's
+# /S in place with _?=); NSIS's uninstall section removes the product folder with
+# RMDir /r, its fastest way (a Delete line per file costs Wine a scan of the folder
+# for each: 10 s at 2,000 files), then every shortcut and registry value its install
+# section wrote, deepest folders and keys last.
 # Rounds alternate, each into an empty folder, on one warm wineserver.
 #   bench/install/run.sh [ROUNDS] [SHAPE...]   (default 5 rounds, every shape; uses
 #                                              $JOV_BUILD_ROOT/windows and /host, default build/)
@@ -20,7 +26,7 @@ jov=$builds/host/tools/jov
 rounds=${1:-5}
 shift || true
 shapes=("$@")
-[ ${#shapes[@]} -gt 0 ] || shapes=(files40 single small2000 files400)
+[ ${#shapes[@]} -gt 0 ] || shapes=(files40 single small2000 files400 small10000)
 targets=(setup_driver)
 for s in "${shapes[@]}"; do targets+=("bench_install_$s"); done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
@@ -61,6 +67,24 @@ silent_once() {  # SETUP: the whole /S run in ms and its peak working set
   t1=$(now)
   echo "$(((t1 - t0) / 1000)) $(field peak_working_set "$drive_c/jov_bench.txt")"
 }
+uninstall_once() {  # the whole quiet run of our uninstaller in ms, once the silent install is done
+  local t0 t1
+  t0=$(now)
+  wine "$drive_c/windows/JOV_UI.EXE" /quiet 'C:\Program Files\Jov AudioVision\JovAV.jsi' >/dev/null 2>&1 </dev/null ||
+    { echo "our uninstaller failed" >&2; exit 1; }
+  t1=$(now)
+  [ ! -e "$product" ] || { echo "our uninstaller left $product" >&2; exit 1; }
+  echo $(((t1 - t0) / 1000))
+}
+nsis_uninstall_once() {  # the whole /S run of NSIS's uninstaller in ms
+  local t0 t1
+  t0=$(now)
+  wine 'C:\BenchNsis\uninstall.exe' /S '_?=C:\BenchNsis' >/dev/null 2>&1 </dev/null || true
+  t1=$(now)
+  # In place it cannot remove itself, nor so the folder that holds it.
+  [ "$(find "$drive_c/BenchNsis" | wc -l)" -le 2 ] || { echo "NSIS's uninstaller left files" >&2; exit 1; }
+  echo $(((t1 - t0) / 1000))
+}
 nsis_once() {  # EXE: engine ms, whole run ms, peak working set bytes
   rm -rf "$drive_c/BenchNsis" "$drive_c/nsis_bench.txt"
   local t0 t1
@@ -74,7 +98,7 @@ nsis_once() {  # EXE: engine ms, whole run ms, peak working set bytes
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # The NSIS script of a shape; the registry lines and the log length come from one run of ours.
-nsis_script() {  # SHAPE REGISTRY_LINES LOG_LINES
+nsis_script() {  # SHAPE REGISTRY_LINES LOG_LINES REGISTRY_UNDO_LINES
   local shape=$1
   cat <<NSI
 Name "Bench"
@@ -120,11 +144,26 @@ NSI
   FileClose $4
 SectionEnd
 Section "Uninstall"
+  RMDir /r "$INSTDIR"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\Jov Bench NSIS\Jov AudioVision.lnk"
+  Delete "$SMPROGRAMS\Jov Bench NSIS\Take the Tour.lnk"
+  Delete "$SMPROGRAMS\Jov Bench NSIS\Jov Player\Jov Player.lnk"
+  Delete "$SMPROGRAMS\Jov Bench NSIS\Jov Player\Surf Jov Files.lnk"
+  Delete "$SMPROGRAMS\Jov Bench NSIS\Jov Studio.lnk"
+  Delete "$SMPROGRAMS\Jov Bench NSIS\Read Me.lnk"
+  RMDir "$SMPROGRAMS\Jov Bench NSIS\Jov Player"
+  RMDir "$SMPROGRAMS\Jov Bench NSIS"
+  Delete "$DESKTOP\Jov Bench AudioVision.lnk"
+  Delete "$DESKTOP\Jov Bench Playlist Templates.lnk"
+NSI
+  cat "$4"
+  cat <<'NSI'
 SectionEnd
 NSI
 }
 
-echo "shape        engine ours  NSIS   ratio | whole run ours  NSIS | peak MB ours  NSIS"
+echo "shape        engine ours  NSIS   ratio | whole run ours  NSIS ratio | peak MB ours  NSIS | uninstall ours  NSIS ratio"
 for shape in "${shapes[@]}"; do
   setup_exe="$bin/bench_install_$shape.exe"
   # The first run of ours, between two registry exports, gives what NSIS must write too;
@@ -134,25 +173,32 @@ for shape in "${shapes[@]}"; do
   if [ ! -s "$work/registry.nsh" ]; then
     wine regedit /E "$work/after.reg" >/dev/null 2>&1 </dev/null
     python3 "$root/bench/install/registry_writes.py" "$work/before.reg" "$work/after.reg" >"$work/registry.nsh"
+    python3 "$root/bench/install/registry_writes.py" "$work/before.reg" "$work/after.reg" --undo \
+      >"$work/registry_undo.nsh"
   fi
   log_lines=$("$jov" log "$product/JovAV.jsi" | wc -l)
-  nsis_script "$shape" "$work/registry.nsh" "$log_lines" >"$work/$shape.nsi"
+  nsis_script "$shape" "$work/registry.nsh" "$log_lines" "$work/registry_undo.nsh" >"$work/$shape.nsi"
   makensis -V1 "$work/$shape.nsi" >/dev/null
   nsis_once "$work/nsis_$shape.exe" >/dev/null   # warm-up
-  oe=() ow=() op=() ne=() nw=() np=()
+  oe=() ow=() op=() ne=() nw=() np=() ou=() nu=()
   : >"$work/phases.txt"
   for ((r = 0; r < rounds; r++)); do
     oe+=("$(ours_once "$setup_exe")")
     read -r w p < <(silent_once "$setup_exe"); ow+=("$w") op+=("$p")
+    files=$(find "$product" -type f | wc -l)
+    ou+=("$(uninstall_once)")
     read -r e w p < <(nsis_once "$work/nsis_$shape.exe"); ne+=("$e") nw+=("$w") np+=("$p")
+    nsis_files=$(find "$drive_c/BenchNsis" -type f | wc -l)
+    nu+=("$(nsis_uninstall_once)")
   done
-  files=$(find "$product" -type f | wc -l) nsis_files=$(find "$drive_c/BenchNsis" -type f | wc -l)
   awk -v s="$shape" -v oe="$(median "${oe[@]}")" -v ne="$(median "${ne[@]}")" -v ow="$(median "${ow[@]}")" \
       -v nw="$(median "${nw[@]}")" -v op="$(median "${op[@]}")" -v np="$(median "${np[@]}")" \
+      -v ou="$(median "${ou[@]}")" -v nu="$(median "${nu[@]}")" \
       -v f="$files" -v nf="$nsis_files" -v regs="$(wc -l <"$work/registry.nsh")" \
-    'BEGIN { printf "%-10s %8.0f ms %5.0f ms %5.2f | %8d ms %5d ms | %7.1f %5.1f   (files %d / %d, %d registry values)\n",
-             s, oe, ne, oe / ne, ow, nw, op / 1048576, np / 1048576, f, nf, regs }'
+    'BEGIN { printf "%-10s %8.0f ms %5.0f ms %5.2f | %8d ms %5d ms %5.2f | %7.1f %5.1f | %8d ms %5d ms %5.2f   (files %d / %d, %d registry values)\n",
+             s, oe, ne, oe / ne, ow, nw, ow / nw, op / 1048576, np / 1048576, ou, nu, ou / nu, f, nf, regs }'
   sort -n -k2 "$work/phases.txt" | awk '{a[NR] = $0} END {split(a[int((NR + 1) / 2)], p, " ");
     printf "           ours by phase (the run of median copy): check %.0f ms, copy %.0f ms, shortcuts, registry and log %.0f ms\n", p[1], p[2], p[3]}'
 done
-echo "medians of $rounds rounds; goals: engine ratio at most 0.6 (29 MB), 0.9 (2,000 small files), 0.5 (294 MB)"
+echo "medians of $rounds rounds; goals: engine ratio at most 0.6 (29 MB), 0.9 (2,000 small files), 0.5 (294 MB);"
+echo "whole install run at most 0.6 and whole uninstall run at most 0.7 of NSIS's, peak at most NSIS's + 16 MB, every shape"
