@@ -69,14 +69,18 @@ bool handleIsPath(HANDLE file, const char* path, const FileRemoval& f) {
 
 // Opens path itself (not what a link points to, where the system can tell), checks it is
 // what the log names and deletes it through that same handle, so that nothing swapped in
-// between the check and the delete is touched.
+// between the check and the delete is touched. A file is opened for this handle alone:
+// no other can keep it open, so once it is marked for deletion it is gone when the
+// handle closes, and no look afterwards is needed (Wine answers a look for a name that
+// is missing only after reading the whole folder). A folder is shared, since another
+// program may be looking at it: that one is looked up again afterwards.
 int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
     char path[PLAN_PATH_CAPACITY];
     trimmedPath(logged, path);
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
-    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
-                              nullptr);
+    DWORD sharing = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, sharing, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) return isGone(GetLastError()) ? StepRemoved : StepFailed;
     // The attributes alone: GetFileInformationByHandle also asks for the volume's serial
     // number, which costs Wine a round trip to its mount manager for every file.
@@ -103,7 +107,7 @@ int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
             outcome = folder && GetLastError() == ERROR_DIR_NOT_EMPTY ? StepKeptNotEmpty : StepFailed;
     }
     CloseHandle(file);
-    if (outcome == StepRemoved && !pathGone(path)) outcome = StepFailed;
+    if (folder && outcome == StepRemoved && !pathGone(path)) outcome = StepFailed;
     return outcome;
 }
 

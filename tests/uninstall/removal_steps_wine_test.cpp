@@ -88,6 +88,22 @@ TEST(RemovalSteps, LinksAreRefusedAndEverythingElseGoesEitherWay) {
     }
 }
 
+// A file some other program holds open, even one that lets others delete it, is not
+// marked for deletion behind its back: the removal fails now and the file stays, rather
+// than being reported removed while it lingers until that program lets go.
+TEST(RemovalSteps, AFileHeldOpenElsewhereFailsAndStays) {
+    const std::string held = app + "\\held.txt";
+    writeFile(held);
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    EXPECT_EQ(StepFailed, carryOutStep(step(RemoveFile, held), throughHandles()));
+    CloseHandle(holder);
+    EXPECT_TRUE(exists(held));
+    EXPECT_EQ(StepRemoved, carryOutStep(step(RemoveFile, held), throughHandles()));
+    EXPECT_FALSE(exists(held));
+}
+
 // Wine keeps the desktop as a link to the home folder: a shortcut there is still the
 // product's, found through where the desktop really lies.
 TEST(RemovalSteps, AShortcutOnADesktopKeptElsewhereIsRemoved) {
