@@ -132,14 +132,20 @@ int parseJournalText(const char* text, size_t length, JournalRecords* out) {
     out->records = static_cast<JournalRecord*>(malloc(lines * sizeof(JournalRecord)));
     if (!out->records) return 1;
     size_t pos = 0;
-    while (pos < length) {
-        size_t end = pos;
+    while (out->count < lines && nextJournalRecord(text, length, &pos, &out->records[out->count]) == 0) out->count++;
+    return 0;
+}
+
+int nextJournalRecord(const char* text, size_t length, size_t* pos, JournalRecord* record) {
+    while (*pos < length) {
+        size_t start = *pos, end = start;
         while (end + 1 < length && !(text[end] == '\r' && text[end + 1] == '\n')) end++;
         if (end + 1 >= length) break;  // cut short: never acted upon
-        if (parseLine(text + pos, end - pos, &out->records[out->count])) out->count++;
-        pos = end + 2;
+        *pos = end + 2;
+        if (parseLine(text + start, end - start, record)) return 0;
     }
-    return 0;
+    *pos = length;
+    return 1;
 }
 
 int runJournalPath(char (&path)[JOURNAL_PATH_CAPACITY], const char* windowsFolder, const char* uninstallKeyName) {

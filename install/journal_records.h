@@ -59,4 +59,8 @@ struct JournalRecords {
 // Every complete, well-formed line of text in order. Lines that are not records are
 // skipped (they name nothing that can be undone). 0, or 1 when memory ran out.
 int parseJournalText(const char* text, size_t length, JournalRecords* out);
+// The same one record at a time, for a reader that needs none of the others: the next
+// record of text from *pos on, *pos then past its line. 0, or 1 when none is left. (A
+// record takes some 4.6 KB: those of a run of 10,000 files together take 47 MB.)
+int nextJournalRecord(const char* text, size_t length, size_t* pos, JournalRecord* record);
 void freeJournalRecords(JournalRecords* records);

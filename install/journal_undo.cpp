@@ -176,11 +176,12 @@ int undoJournalFile(const char* path, const JournalTrust& trust) {
     return 1;
 }
 
-uint32_t dropAsideCopies(const JournalRecords& records) {
+uint32_t dropAsideCopies(const char* text, size_t length) {
     uint32_t scheduled = 0;
-    for (uint32_t i = 0; i < records.count; i++) {
-        const char* aside = records.records[i].second;
-        if (records.records[i].kind != 'A') continue;
+    JournalRecord record;
+    for (size_t pos = 0; nextJournalRecord(text, length, &pos, &record) == 0;) {
+        const char* aside = record.second;
+        if (record.kind != 'A') continue;
         deleteFile(aside);
         // The old image of a running program cannot go while it runs: at the restart.
         if (exists(aside) && MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) scheduled++;

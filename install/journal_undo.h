@@ -22,10 +22,10 @@ void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust
 // journal was there, 0 when none was.
 int undoJournalFile(const char* path, const JournalTrust& trust);
 
-// After a successful run: the old contents set aside for a rollback are dropped.
-// One that cannot be deleted now (a running program's old image) is deleted when
-// Windows restarts: how many were scheduled so.
-uint32_t dropAsideCopies(const JournalRecords& records);
+// After a successful run: the old contents set aside for a rollback, as the journal's
+// text names them, are dropped. One that cannot be deleted now (a running program's
+// old image) is deleted when Windows restarts: how many were scheduled so.
+uint32_t dropAsideCopies(const char* text, size_t length);
 
 // Writes the content of source into target in place, for a target that another
 // program holds open with write sharing but not delete sharing; the times become

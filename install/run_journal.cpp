@@ -80,13 +80,12 @@ uint32_t finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
     closeAndDelete(j);
     JournalRecords records;
     uint32_t scheduled = 0;
-    if (j.text.text && parseJournalText(j.text.text, j.text.length, &records) == 0) {
-        if (succeeded)
-            scheduled = dropAsideCopies(records);
-        else
-            undoJournalRecords(records, nullptr, left);
+    if (succeeded) {
+        if (j.text.text) scheduled = dropAsideCopies(j.text.text, j.text.length);
+    } else if (j.text.text && parseJournalText(j.text.text, j.text.length, &records) == 0) {
+        undoJournalRecords(records, nullptr, left);
         freeJournalRecords(&records);
-    } else if (!succeeded && j.text.text && j.text.length) {
+    } else if (j.text.text && j.text.length) {
         left->count = 1;  // out of memory: nothing could be undone
         left->first[0] = '\0';
     }

@@ -53,6 +53,15 @@ TEST(JournalText, ACutShortOrBrokenLineNamesNothing) {
     for (const auto& c : cases) {
         JournalRecords records = parse(c.text);
         EXPECT_EQ(c.count, records.count) << c.text;
+        // One at a time, the same records in the same order.
+        JournalRecord one;
+        size_t pos = 0;
+        uint32_t k = 0;
+        for (; nextJournalRecord(c.text, strlen(c.text), &pos, &one) == 0; k++) {
+            if (k < records.count) EXPECT_STREQ(records.records[k].first, one.first) << c.text;
+        }
+        EXPECT_EQ(c.count, k) << c.text;
+        EXPECT_EQ(1, nextJournalRecord(c.text, strlen(c.text), &pos, &one));
         freeJournalRecords(&records);
     }
 }
