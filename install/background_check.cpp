@@ -33,10 +33,16 @@ static void showProgress(const ProgressSink* sink) {
 }
 
 // Each thread working beside the held contents (the check's, and later the helpers,
-// fewer) has its own inflater, input and slice rooms and stack pages: about 350 KB under
-// Wine, measured on the 294 MB bench at fourteen threads. They are counted in the budget,
-// so that the held contents take what is left; at most a quarter goes to them.
-enum { THREAD_ALLOWANCE = 512 * 1024 };
+// fewer) has its own inflater, input and slice rooms and stack pages, and Wine gives
+// every thread about 1 MB of its own besides (985 KB measured for a thread that only
+// waits). So the check runs on no more threads than a quarter of the budget pays for,
+// and the held contents take the rest.
+enum { THREAD_ALLOWANCE = 1024 * 1024 };
+
+static unsigned affordableThreads(uint32_t whole, unsigned wanted) {
+    unsigned most = whole / 4 / THREAD_ALLOWANCE;
+    return wanted < most ? wanted : most ? most : 1;
+}
 
 static uint32_t contentBudget(uint32_t whole, unsigned threads) {
     uint32_t working = static_cast<uint32_t>(threads) * THREAD_ALLOWANCE;
@@ -48,7 +54,7 @@ static void runCheck() {
     int32_t last = parseStageNumber(propertyText(payload, setup.controlStage, "?CopyLast"));
     // One processor stays for the wizard and its sounds, and later for the copy.
     unsigned processors = processorCount();
-    unsigned others = processors > 1 ? processors - 1 : 1;
+    unsigned others = affordableThreads(budget, processors > 1 ? processors - 1 : 1);
     AheadStore* keep = &kept;
     if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
                                                     static_cast<uint32_t>(last), contentBudget(budget, others)))

@@ -6,8 +6,11 @@
 #include "payload/payload_reader.h"
 
 // Default budget of kept contents, those of the check and of the helpers inflating
-// ahead of the copy together: beyond it the copy produces entries itself.
-enum { CHECK_KEEP_BUDGET = 64 << 20 };
+// ahead of the copy together, and of the threads doing it: beyond it the copy produces
+// entries itself. 8 MB keeps a setup's peak within 16 MB of an NSIS installer's of
+// the same files at every shape of bench/install (64 MB took up to 85 MB under Wine);
+// helpers refill it as the copy takes contents.
+enum { CHECK_KEEP_BUDGET = 8 << 20 };
 // Most threads one check uses (memory: each has a 64 KiB room and an inflater).
 enum { CHECK_MOST_THREADS = 8 };
 
