@@ -58,7 +58,9 @@ TEST(JournalText, ACutShortOrBrokenLineNamesNothing) {
         size_t pos = 0;
         uint32_t k = 0;
         for (; nextJournalRecord(c.text, strlen(c.text), &pos, &one) == 0; k++) {
-            if (k < records.count) EXPECT_STREQ(records.records[k].first, one.first) << c.text;
+            if (k < records.count) {
+                EXPECT_STREQ(records.records[k].first, one.first) << c.text;
+            }
         }
         EXPECT_EQ(c.count, k) << c.text;
         EXPECT_EQ(1, nextJournalRecord(c.text, strlen(c.text), &pos, &one));
