@@ -2,7 +2,6 @@
 #include "install/path_rules.h"
 #include "common/ascii_case.h"
 #include "common/fixed_text.h"
-#include "common/sha256.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,9 +9,8 @@ int loadEarlierLog(const char* logPath, const char* productName, const char* vou
     *out = LogRecords{};
     unsigned char* bytes = nullptr;
     size_t length = 0;
-    if (!vouchedDigest[0] || readLogFile(logPath, &bytes, &length) != LogReadOk) return 1;
     char hex[SHA256_HEX_CAPACITY];
-    sha256HexOf(bytes, length, hex);
+    if (!vouchedDigest[0] || readLogFileDigest(logPath, &bytes, &length, hex) != LogReadOk) return 1;
     int read = sameText(hex, vouchedDigest) ? readLogRecords(bytes, length, out, nullptr) : LogNotALog;
     free(bytes);
     if (read == LogReadOk && !strcmp(logProductName(*out), productName)) return 0;

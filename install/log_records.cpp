@@ -159,6 +159,13 @@ int readLogFile(const char* path, unsigned char** bytes, size_t* length) {
     return result;
 }
 
+int readLogFileDigest(const char* path, unsigned char** bytes, size_t* length, char (&hex)[SHA256_HEX_CAPACITY]) {
+    hex[0] = '\0';
+    int result = readLogFile(path, bytes, length);
+    if (result == LogReadOk) sha256HexOf(*bytes, *length, hex);
+    return result;
+}
+
 int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine) {
     *out = LogRecords{};
     if (badLine) *badLine = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include "common/sha256.h"
 
 enum {
     LOG_KIND_CAPACITY = 24,
@@ -46,6 +47,9 @@ int readLogRecords(const unsigned char* bytes, size_t length, LogRecords* out, u
 // Reads the file at path whole into *bytes (free it with free()): LogReadOk,
 // LogUnreadable, LogTooLarge or LogNoMemory.
 int readLogFile(const char* path, unsigned char** bytes, size_t* length);
+// As readLogFile, and the SHA-256 hex of the bytes read: what an Uninstall entry's
+// digest vouches for. hex is empty unless the read succeeded.
+int readLogFileDigest(const char* path, unsigned char** bytes, size_t* length, char (&hex)[SHA256_HEX_CAPACITY]);
 // Reads the file at path whole, then as readLogRecords.
 int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine);
 void freeLogRecords(LogRecords* records);

@@ -37,10 +37,9 @@ int setDigest(const char* entryKey, const char (&digest)[SHA256_HEX_CAPACITY]) {
 int fileDigest(const char* path, char (&hex)[SHA256_HEX_CAPACITY]) {
     unsigned char* bytes = nullptr;
     size_t length = 0;
-    if (readLogFile(path, &bytes, &length) != LogReadOk) return 1;
-    sha256HexOf(bytes, length, hex);
+    int read = readLogFileDigest(path, &bytes, &length, hex);
     free(bytes);
-    return 0;
+    return read != LogReadOk;
 }
 
 }  // namespace

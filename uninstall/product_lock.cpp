@@ -6,7 +6,6 @@
 #include "install/log_records.h"
 #include <windows.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -16,15 +15,10 @@ const char caption[] = "JovSetup Uninstall";
 // be: a wrong name only takes another product's lock for a moment.
 void entryOfLog(const char* logPath, char (&name)[ENTRY_NAME_CAPACITY]) {
     name[0] = '\0';
-    unsigned char* bytes = nullptr;
-    size_t length = 0;
-    if (readLogFile(logPath, &bytes, &length) == LogReadOk) {
-        LogRecords log;
-        if (readLogRecords(bytes, length, &log, nullptr) == LogReadOk) {
-            copyTextCut(name, recordedEntryName(log));
-            freeLogRecords(&log);
-        }
-        free(bytes);
+    LogRecords log;
+    if (loadLogFile(logPath, &log, nullptr) == LogReadOk) {
+        copyTextCut(name, recordedEntryName(log));
+        freeLogRecords(&log);
     }
     if (!name[0]) findLogEntry(logPath, nullptr, "", name);
 }

@@ -75,13 +75,13 @@ int readTrustedLog(const UninstallArguments& args, RemovalContext* context, LogR
     *log = LogRecords{};
     unsigned char* bytes = nullptr;
     size_t length = 0;
-    int read = fillContext(args.logPath, context) ? LogUnreadable : readLogFile(context->logPath, &bytes, &length);
+    char hex[SHA256_HEX_CAPACITY];
+    int read = fillContext(args.logPath, context) ? LogUnreadable
+                                                  : readLogFileDigest(context->logPath, &bytes, &length, hex);
     if (read != LogReadOk) {
         refuseLog(args, logReadProblem(read), 0);
         return 1;
     }
-    char hex[SHA256_HEX_CAPACITY];
-    sha256HexOf(bytes, length, hex);
     // The records name the entry to look at; until the entry vouches for them, nothing
     // else of them is used.
     uint32_t line = 0;
