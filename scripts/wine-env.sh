@@ -52,6 +52,15 @@ jov_make_template() {
   echo "$JOV_TEMPLATE_VERSION" >"$template/.ready"
 }
 
+# A fresh prefix at PREFIX copied from TEMPLATE, exported as WINEPREFIX, its wineserver
+# started and warmed by one program, so that the first real run pays no start-up.
+jov_wine_prefix() {
+  export WINEPREFIX="$2"
+  rm -rf "$WINEPREFIX"; cp -a "$1" "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
 jov_wine_start() {
   local build=$1
   mkdir -p "$build/wine"
@@ -65,10 +74,7 @@ jov_wine_start() {
     printf 'pcm.!default { type null }\n' >"$build/wine/asound-null.conf"
     export ALSA_CONFIG_PATH="$build/wine/asound-null.conf"
   fi
-  export WINEPREFIX="$build/wine/prefix"
-  rm -rf "$WINEPREFIX"; cp -a "$JOV_WINE_TEMPLATE" "$WINEPREFIX"
-  wineserver -p >/dev/null 2>&1 </dev/null || true
-  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  jov_wine_prefix "$JOV_WINE_TEMPLATE" "$build/wine/prefix"
 }
 
 jov_wine_stop() {

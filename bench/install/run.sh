@@ -40,10 +40,7 @@ cleanup() { jov_wine_stop; rm -rf "$work"; }
 trap cleanup EXIT
 jov_make_template "$build/wine/template"
 jov_start_xvfb
-export WINEPREFIX="$work/prefix"
-cp -a "$build/wine/template" "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 </dev/null || true
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+jov_wine_prefix "$build/wine/template" "$work/prefix"
 drive_c="$WINEPREFIX/drive_c"
 product="$drive_c/Program Files/Jov AudioVision"
 now() { echo $((${EPOCHREALTIME/./})); }   # microseconds

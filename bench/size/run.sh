@@ -57,10 +57,7 @@ awk -v f1="$(size ours_f1)" -v d="$(size ours_f2_deflate)" -v l="$(size ours_f2_
 build=$builds/windows
 jov_make_template "$build/wine/template"
 jov_start_xvfb
-export WINEPREFIX="$work/prefix"
-cp -a "$build/wine/template" "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 </dev/null || true
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+jov_wine_prefix "$build/wine/template" "$work/prefix"
 now() { echo $((${EPOCHREALTIME/./})); }   # microseconds
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 whole_run() {  # NAME: ms of the /S run into an empty folder

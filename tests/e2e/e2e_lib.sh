@@ -25,11 +25,8 @@ e2e_start() {
   JOV_XVFB_PID=
   jov_start_xvfb
   e2e_dir=$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e.XXXXXX")
-  export WINEPREFIX="$e2e_dir/prefix"
-  cp -a "$JOV_WINE_TEMPLATE" "$WINEPREFIX"
   trap e2e_stop EXIT
-  wineserver -p >/dev/null 2>&1 </dev/null || true
-  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  jov_wine_prefix "$JOV_WINE_TEMPLATE" "$e2e_dir/prefix"
   out="$e2e_dir/driver.out"
 }
 
