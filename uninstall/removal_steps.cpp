@@ -74,13 +74,23 @@ bool handleIsPath(HANDLE file, const char* path, const FileRemoval& f) {
 // handle closes, and no look afterwards is needed (Wine answers a look for a name that
 // is missing only after reading the whole folder). A folder is shared, since another
 // program may be looking at it: that one is looked up again afterwards.
+const int SHARED_FILE_ATTEMPTS = 10;  // 20 ms at most for a file another program holds
+
 int removeThroughHandle(const char* logged, bool folder, const FileRemoval& f) {
     char path[PLAN_PATH_CAPACITY];
     trimmedPath(logged, path);
     DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
     DWORD sharing = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
-    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, sharing, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
+    // Two names of the log may reach one file (a link to a file looks like a plain file
+    // under Wine), and another removal thread may hold it for the moment of its own look:
+    // a file refused for sharing is asked for again a few times before it counts as in use.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < SHARED_FILE_ATTEMPTS; attempt++) {
+        file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, sharing, nullptr,
+                           OPEN_EXISTING, flags, nullptr);
+        if (file != INVALID_HANDLE_VALUE || folder || GetLastError() != ERROR_SHARING_VIOLATION) break;
+        Sleep(2);
+    }
     if (file == INVALID_HANDLE_VALUE) return isGone(GetLastError()) ? StepRemoved : StepFailed;
     // The attributes alone: GetFileInformationByHandle also asks for the volume's serial
     // number, which costs Wine a round trip to its mount manager for every file.
