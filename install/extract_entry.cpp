@@ -14,7 +14,9 @@
 #include "app/page_protocol.h"
 #include "common/fixed_text.h"
 #include "app/path_text.h"
+#include "payload/payload_format.h"
 #include <string.h>
+#include <zlib.h>
 
 enum { PROGRESS_GRANULE = 32768 };
 const uint32_t WRITE_PIECE = 256 * 1024;
@@ -131,6 +133,24 @@ static int32_t placeByPolicy(HWND parent, int32_t index, const char* path, uint3
     if (writeContent(index, unpackedSize, entryTime, path, found)) return -1;
     static const char* const details[] = {"o", "r", "u"};
     return recordWritten(path, disk.present && disk.time ? details[d + 1] : "c", flags, unpackedSize);
+}
+
+int holdsEntryBytes(const char* path, int32_t index) {
+    PayloadEntryHeader entry;
+    if (!entryRecord(payload, index, &entry)) return 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    uLong crc = crc32(0, nullptr, 0);
+    uint32_t total = 0;
+    unsigned char buffer[16384];
+    DWORD got = 0;
+    while (total <= entry.unpackedSize && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        crc = crc32(crc, buffer, got);
+        total += got;
+    }
+    CloseHandle(file);
+    return total == entry.unpackedSize && crc == entry.contentCrc;
 }
 
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags) {

@@ -8,6 +8,9 @@
 // then unchanged. parent owns the newer-file question.
 int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint32_t flags);
 
+// 1 when the file at path holds exactly the bytes of entry index (size and CRC-32).
+int holdsEntryBytes(const char* path, int32_t index);
+
 // The flags of a copy stage from its "?Mode" value (null when the stage has none).
 uint32_t copyModeFlags(const char* mode);
 

@@ -112,6 +112,10 @@ static int registerUninstallEntry(const char* windows) {
 static int placeUninstaller(const char* windows) {
     int32_t index = findEntry(payload, setup.controlStage, UNINSTALLER_NAME);
     if (index < 0) return 1;
+    // The same uninstaller already there stays as it is: another product's uninstaller
+    // may be running from it, and replacing a running image leaves a copy for the restart.
+    char path[TEXT_CAPACITY];
+    if (join(path, {windows, UNINSTALLER_NAME}) == 0 && holdsEntryBytes(path, index)) return 0;
     return extractEntry(setup.pageWindow, index, windows, NoLog | KeepNewerSilently) == -1;
 }
 

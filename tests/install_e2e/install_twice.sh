@@ -38,3 +38,14 @@ WV="$K\\Uninstall\\Jov AudioVision 2\\NoRepair","o"
 LINES
 refute '"c"'
 refute '"u"'
+
+# A third install while an uninstaller runs from the Windows folder (here one showing
+# that its log is missing, as another product's could be at any time): the uninstaller in
+# place is the same one, so it stays as it is, and nothing waits for a restart.
+wine 'C:\windows\JOV_UI.EXE' 'C:\nowhere.jsi' >/dev/null 2>&1 </dev/null &
+for _ in $(seq 100); do pgrep -f 'JOV_UI.EXE' >/dev/null && break; sleep 0.05; done
+sleep 1
+out="$e2e_dir/third.out"
+install_silent
+expect_lines <<<'exit 0'
+check "[ -z \"\$(ls \"$c/windows\" | grep -i 'JOV_UI.EXE.~')\" ]"
