@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Our setup against an NSIS installer doing the same work, under Wine, for five payload
 # shapes: 40 files of 29 MB, 1 file of 29 MB, 2,000 files of 4 KB, 400 files of 294 MB,
-# 10,000 files of 1 KB in 200 folders; then our uninstaller against NSIS's removing it all.
+# 10,000 files of 1 KB in 200 folders; each packed three ways: format 1 (SHAPE), format 2
+# with deflate (SHAPE_f2) and format 2 with LZMA (SHAPE_lzma), the LZMA setups against an
+# NSIS installer compressing with lzma, the others against one with zlib. Then our
+# uninstaller against NSIS's removing it all.
 # Same work on both sides: the same files in the same folders, 8 shortcuts (6 in the
 # Start menu group, 2 on the desktop), every registry value our run writes (taken from
 # exports of the registry before and after it, file types included), an uninstaller
 # and a log of one line per record of ours. Both are timed in-process: ours from the
 # integrity event to the installed message (products/bench_script.cpp), NSIS's install
-# section from its first to its last instruction (zlib, /S). Also printed: the whole
-# unattended run from start to exit as seen from outside (/S on both sides) and the peak
-# working set each process reports in it. The uninstalls follow the unattended
+# section from its first to its last instruction (/S). Also printed: the whole
+# unattended run from start to exit as seen from outside (/S on both sides), where our
+# run's time went by step (the run of median length), and the peak working set each
+# process reports in it. The uninstalls follow the unattended
 # installs, both timed as whole quiet runs (ours /quiet with the install log, NSIS's
 # /S in place with _?=); NSIS's uninstall section removes the product folder with
 # RMDir /r, its fastest way (a Delete line per file costs Wine a scan of the folder
 # for each: 10 s at 2,000 files), then every shortcut and registry value its install
 # section wrote, deepest folders and keys last.
-# Rounds alternate, each into an empty folder, on one warm wineserver.
-#   bench/install/run.sh [ROUNDS] [SHAPE...]   (default 5 rounds, every shape; uses
-#                                              $JOV_BUILD_ROOT/windows and /host, default build/)
+# Rounds alternate, each into an empty folder, on one warm wineserver; the load
+# average of the machine is printed at the start and the end.
+#   bench/install/run.sh [ROUNDS] [SHAPE...]   (default 5 rounds, every shape in every
+#                                              form; uses $JOV_BUILD_ROOT/windows and
+#                                              /host, default build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 builds=${JOV_BUILD_ROOT:-$root/build}
@@ -26,7 +32,9 @@ jov=$builds/host/tools/jov
 rounds=${1:-5}
 shift || true
 shapes=("$@")
-[ ${#shapes[@]} -gt 0 ] || shapes=(files40 single small2000 files400 small10000)
+if [ ${#shapes[@]} -eq 0 ]; then
+  for s in files40 single small2000 files400 small10000; do shapes+=("$s" "${s}_f2" "${s}_lzma"); done
+fi
 targets=(setup_driver)
 for s in "${shapes[@]}"; do targets+=("bench_install_$s"); done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
@@ -56,13 +64,17 @@ ours_once() {  # SETUP: the engine's ms in a run through the wizard (its phases 
        "$(field changes_ms "$drive_c/jov_bench.txt")" >>"$work/phases.txt"
   field engine_ms "$drive_c/jov_bench.txt"
 }
-silent_once() {  # SETUP: the whole /S run in ms and its peak working set
+silent_once() {  # SETUP: the whole /S run in ms and its peak working set (its steps to steps.txt)
   rm -rf "$product" "$drive_c/jov_bench.txt"
-  local t0 t1
+  local t0 t1 b="$drive_c/jov_bench.txt"
   t0=$(now)
   wine "$1" /S >/dev/null 2>&1 </dev/null || { echo "the silent install failed" >&2; exit 1; }
   t1=$(now)
-  echo "$(((t1 - t0) / 1000)) $(field peak_working_set "$drive_c/jov_bench.txt")"
+  local whole=$(((t1 - t0) / 1000))
+  echo "$whole $(field load_ms "$b") $(field launch_ms "$b") $(field open_ms "$b") $(field before_engine_ms "$b")" \
+       "$(field check_ms "$b") $(field copy_ms "$b") $(field links_registry_ms "$b")" \
+       "$(field log_journal_ms "$b") $(field whole_ms "$b")" >>"$work/steps.txt"
+  echo "$whole $(field peak_working_set "$b")"
 }
 uninstall_once() {  # the whole quiet run of our uninstaller in ms, once the silent install is done
   local t0 t1
@@ -96,18 +108,19 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR
 
 # The NSIS script of a shape; the registry lines and the log length come from one run of ours.
 nsis_script() {  # SHAPE REGISTRY_LINES LOG_LINES REGISTRY_UNDO_LINES
-  local shape=$1
+  local shape=$1 compressor=zlib
+  [ "${shape%_lzma}" = "$shape" ] || compressor=lzma
   cat <<NSI
 Name "Bench"
 OutFile "$work/nsis_$shape.exe"
-SetCompressor zlib
+SetCompressor $compressor
 InstallDir "C:\\BenchNsis"
 RequestExecutionLevel admin
 Section
   System::Call 'kernel32::QueryPerformanceCounter(*l .r0)'
   StrCpy \$R0 \$0
 NSI
-  cat "$bin/$shape/nsis_files.nsh"
+  cat "$bin/${shape%_*}/nsis_files.nsh"
   cat <<'NSI'
   SetShellVarContext all
   CreateDirectory "$SMPROGRAMS\Jov Bench NSIS\Jov Player"
@@ -160,6 +173,7 @@ SectionEnd
 NSI
 }
 
+echo "load average at the start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "shape        engine ours  NSIS   ratio | whole run ours  NSIS ratio | peak MB ours  NSIS | uninstall ours  NSIS ratio"
 for shape in "${shapes[@]}"; do
   setup_exe="$bin/bench_install_$shape.exe"
@@ -179,6 +193,7 @@ for shape in "${shapes[@]}"; do
   nsis_once "$work/nsis_$shape.exe" >/dev/null   # warm-up
   oe=() ow=() op=() ne=() nw=() np=() ou=() nu=()
   : >"$work/phases.txt"
+  : >"$work/steps.txt"
   for ((r = 0; r < rounds; r++)); do
     oe+=("$(ours_once "$setup_exe")")
     read -r w p < <(silent_once "$setup_exe"); ow+=("$w") op+=("$p")
@@ -196,6 +211,14 @@ for shape in "${shapes[@]}"; do
              s, oe, ne, oe / ne, ow, nw, ow / nw, op / 1048576, np / 1048576, ou, nu, ou / nu, f, nf, regs }'
   sort -n -k2 "$work/phases.txt" | awk '{a[NR] = $0} END {split(a[int((NR + 1) / 2)], p, " ");
     printf "           ours by phase (the run of median copy): check %.0f ms, copy %.0f ms, shortcuts, registry and log %.0f ms\n", p[1], p[2], p[3]}'
+  # Whole run = load (the process made to the program's first code: Wine maps it and its
+  # DLLs) + start (COM, shell folders, to the script's first event) + script and payload
+  # opened + until the engine + check + copy + links and registry + log and journal +
+  # shut-down and exit (the rest, seen from outside).
+  sort -n -k1 "$work/steps.txt" | awk '{a[NR] = $0} END {split(a[int((NR + 1) / 2)], p, " ");
+    printf "           whole run by step (the run of median length, %d ms): load %.0f, start %.0f, open %.0f, to engine %.0f, check %.0f, copy %.0f, links and registry %.0f, log, journal and shut-down %.0f, exit %.0f ms\n",
+           p[1], p[2], p[3] - p[2], p[4], p[5], p[6], p[7], p[8], p[9], p[1] - p[3] - p[10]}'
 done
+echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "medians of $rounds rounds; goals: engine ratio at most 0.6 (29 MB), 0.9 (2,000 small files), 0.5 (294 MB);"
 echo "whole install run at most 0.6 and whole uninstall run at most 0.7 of NSIS's, peak at most NSIS's + 16 MB, every shape"

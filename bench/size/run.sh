@@ -60,7 +60,7 @@ jov_start_xvfb
 jov_wine_prefix "$build/wine/template" "$work/prefix"
 now() { echo $((${EPOCHREALTIME/./})); }   # microseconds
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-whole_run() {  # NAME: ms of the /S run into an empty folder
+whole_run() {  # NAME: ms of the /S run into an empty folder, the product not installed before
   rm -rf "$WINEPREFIX/drive_c/Real_$1"
   local t0 t1
   t0=$(now)
@@ -68,6 +68,12 @@ whole_run() {  # NAME: ms of the /S run into an empty folder
   t1=$(now)
   [ "$(find "$WINEPREFIX/drive_c/Real_$1" -type f | wc -l)" -ge "$(wc -l <"$work/copy_stage.txt")" ] ||
     { echo "$1 left files out" >&2; exit 1; }
+  # Ours all install one product: the next would take this copy for an earlier version
+  # and remove it as part of its run. Our uninstaller takes it away first, untimed.
+  if [ "${1#ours_}" != "$1" ]; then
+    wine 'C:\windows\JOV_UI.EXE' /quiet "C:\\Real_$1\\share\\doc\\adduser\\TODO.jsi" >/dev/null 2>&1 </dev/null ||
+      { echo "the uninstall after $1 failed" >&2; exit 1; }
+  fi
   echo $(((t1 - t0) / 1000))
 }
 declare -A runs
