@@ -1,4 +1,5 @@
 #include "install/journal_records.h"
+#include "common/ascii_case.h"
 #include "common/fixed_text.h"
 #include "payload/name_rules.h"
 #include <stdio.h>
@@ -123,19 +124,6 @@ int parseOldValue(const char* old, bool* existed, uint32_t* type, unsigned char*
     return 0;
 }
 
-int parseJournalText(const char* text, size_t length, JournalRecords* out) {
-    *out = JournalRecords{};
-    uint32_t lines = 0;
-    for (size_t i = 0; i + 1 < length; i++)
-        if (text[i] == '\r' && text[i + 1] == '\n') lines++;
-    if (!lines) return 0;
-    out->records = static_cast<JournalRecord*>(malloc(lines * sizeof(JournalRecord)));
-    if (!out->records) return 1;
-    size_t pos = 0;
-    while (out->count < lines && nextJournalRecord(text, length, &pos, &out->records[out->count]) == 0) out->count++;
-    return 0;
-}
-
 int nextJournalRecord(const char* text, size_t length, size_t* pos, JournalRecord* record) {
     while (*pos < length) {
         size_t start = *pos, end = start;
@@ -160,7 +148,122 @@ int runJournalPath(char (&path)[JOURNAL_PATH_CAPACITY], const char* windowsFolde
     return 0;
 }
 
-void freeJournalRecords(JournalRecords* records) {
-    free(records->records);
-    *records = JournalRecords{};
+namespace {
+
+// The piece of text read at once: more than the longest record's line.
+enum { JOURNAL_WINDOW = 64 * 1024 };
+static_assert(int{JOURNAL_LINE_CAPACITY} < int{JOURNAL_WINDOW}, "a record's line fits the window");
+
+int readText(void* context, uint32_t offset, char* buffer, uint32_t size) {
+    memcpy(buffer, static_cast<const char*>(context) + offset, size);
+    return 0;
+}
+
+// Where the first CR LF of text[from, n) begins, or n when there is none.
+uint32_t lineEnd(const char* text, uint32_t from, uint32_t n) {
+    for (uint32_t i = from; i + 1 < n; i++)
+        if (text[i] == '\r' && text[i + 1] == '\n') return i;
+    return n;
+}
+
+template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
+    if (count < *capacity) return true;
+    uint32_t bigger = *capacity ? *capacity * 2 : 256;
+    void* moved = realloc(*items, bigger * sizeof(T));
+    if (!moved) return false;
+    *items = static_cast<T*>(moved);
+    *capacity = bigger;
+    return true;
+}
+
+// Notes the line beginning at start when it is a record; false when memory ran out.
+bool addLine(JournalIndex* index, const char* line, uint32_t n, uint32_t start, uint32_t* startsCapacity,
+             uint32_t* keysCapacity) {
+    JournalRecord record;
+    if (!parseLine(line, n, &record)) return true;
+    if (!grow(&index->starts, index->count, startsCapacity)) return false;
+    if (record.kind == 'K') {
+        if (!grow(&index->keys, index->keyCount, keysCapacity)) return false;
+        index->keys[index->keyCount++] = {journalKeyHash(record.first, strlen(record.first)), index->count};
+    }
+    index->starts[index->count++] = start;
+    return true;
+}
+
+int byHash(const void* a, const void* b) {
+    uint32_t x = static_cast<const JournalKeyMark*>(a)->hash, y = static_cast<const JournalKeyMark*>(b)->hash;
+    return x < y ? -1 : x > y;
+}
+
+}  // namespace
+
+uint32_t journalKeyHash(const char* key, size_t length) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (size_t i = 0; i < length; i++) {
+        hash ^= static_cast<unsigned char>(asciiLower(key[i]));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+JournalSource journalTextSource(const char* text, size_t length) {
+    return JournalSource{readText, const_cast<char*>(text), static_cast<uint32_t>(length)};
+}
+
+int indexJournal(const JournalSource* source, JournalIndex* index) {
+    *index = JournalIndex{};
+    index->source = source;
+    index->window = static_cast<char*>(malloc(JOURNAL_WINDOW));
+    if (!index->window) return 1;
+    uint32_t startsCapacity = 0, keysCapacity = 0;
+    uint32_t pos = 0;       // where the next line begins
+    bool skipping = false;  // inside a line longer than the window, which is no record
+    while (pos < source->length) {
+        uint32_t size = source->length - pos < JOURNAL_WINDOW ? source->length - pos : uint32_t{JOURNAL_WINDOW};
+        if (source->read(source->context, pos, index->window, size)) {
+            freeJournalIndex(index);
+            return 1;
+        }
+        uint32_t at = 0;
+        for (uint32_t end; (end = lineEnd(index->window, at, size)) < size; at = end + 2) {
+            if (!skipping && !addLine(index, index->window + at, end - at, pos + at, &startsCapacity, &keysCapacity)) {
+                freeJournalIndex(index);
+                return 1;
+            }
+            skipping = false;
+        }
+        if (pos + size == source->length) break;  // what follows the last CR LF was cut short
+        if (at == 0) {
+            skipping = true;
+            at = size - 1;  // a CR at the end may begin the line's end
+        }
+        pos += at;
+    }
+    qsort(index->keys, index->keyCount, sizeof *index->keys, byHash);
+    return 0;
+}
+
+int journalRecordAt(JournalIndex* index, uint32_t i, JournalRecord* record) {
+    if (i >= index->count) return 1;
+    uint32_t start = index->starts[i], length = index->source->length;
+    uint32_t size = length - start < JOURNAL_LINE_CAPACITY ? length - start : uint32_t{JOURNAL_LINE_CAPACITY};
+    // The window is read to end just past this line, reaching back as far as it can:
+    // the records are mostly read from the last to the first.
+    if (start < index->windowStart || start + size > index->windowStart + index->windowLength) {
+        uint32_t end = start + size, from = end > JOURNAL_WINDOW ? end - JOURNAL_WINDOW : 0;
+        index->windowLength = 0;
+        if (index->source->read(index->source->context, from, index->window, end - from)) return 1;
+        index->windowStart = from;
+        index->windowLength = end - from;
+    }
+    const char* line = index->window + (start - index->windowStart);
+    uint32_t end = lineEnd(line, 0, size);
+    return end == size || !parseLine(line, end, record);
+}
+
+void freeJournalIndex(JournalIndex* index) {
+    free(index->starts);
+    free(index->keys);
+    free(index->window);
+    *index = JournalIndex{};
 }

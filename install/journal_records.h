@@ -9,7 +9,7 @@
 //   T file              a temporary file is about to be created
 //   A target aside      target is about to be renamed (or copied) to aside
 //   W target            target's old content is safe in its aside copy; the target
-//                       is about to receive its new content
+//                       is about to receive its new content (right after its A)
 //   K key               a registry key ("HKLM\...") is about to be created
 //   V key name old      a value of key is about to be set; old is "-" when it did
 //                       not exist, else its type in decimal, ":" and its bytes in hex
@@ -51,16 +51,46 @@ int formatOldValue(char (&old)[JOURNAL_OLD_CAPACITY], bool existed, uint32_t typ
 // 0, or 1 when the text is malformed.
 int parseOldValue(const char* old, bool* existed, uint32_t* type, unsigned char* data, uint32_t* size);
 
-struct JournalRecords {
-    JournalRecord* records;
-    uint32_t count;
+// Where a journal's text comes from: read copies the bytes [offset, offset + size) of
+// it into buffer (0, or 1 when they cannot be read). A journal is read a piece at a
+// time, so that its size costs no memory: a record takes some 4.6 KB, and a run of
+// 10,000 files writes some 30,000 of them.
+struct JournalSource {
+    int (*read)(void* context, uint32_t offset, char* buffer, uint32_t size);
+    void* context;
+    uint32_t length;
+};
+// A source over text in memory (which must outlive it).
+JournalSource journalTextSource(const char* text, size_t length);
+
+// A K record, found again by the hash of its key (ASCII case ignored).
+uint32_t journalKeyHash(const char* key, size_t length);
+struct JournalKeyMark {
+    uint32_t hash;
+    uint32_t record;
 };
 
-// Every complete, well-formed line of text in order. Lines that are not records are
-// skipped (they name nothing that can be undone). 0, or 1 when memory ran out.
-int parseJournalText(const char* text, size_t length, JournalRecords* out);
-// The same one record at a time, for a reader that needs none of the others: the next
-// record of text from *pos on, *pos then past its line. 0, or 1 when none is left. (A
-// record takes some 4.6 KB: those of a run of 10,000 files together take 47 MB.)
+// Where each well-formed record of a journal begins, for reading them back in any
+// order, and its K records by key: some 4 bytes per record and 8 per key.
+struct JournalIndex {
+    const JournalSource* source;
+    uint32_t* starts;
+    uint32_t count;
+    JournalKeyMark* keys;  // sorted by hash
+    uint32_t keyCount;
+    char* window;          // the piece of text read last
+    uint32_t windowStart, windowLength;
+};
+
+// Reads source through once, from the first byte to the last. Lines that are not
+// records are skipped (they name nothing that can be undone), and so is a last line
+// without its CR LF. 0, or 1 when memory ran out or the text could not be read.
+int indexJournal(const JournalSource* source, JournalIndex* index);
+// Record i (0 to count - 1) into record. 0, or 1 when it can no longer be read.
+int journalRecordAt(JournalIndex* index, uint32_t i, JournalRecord* record);
+void freeJournalIndex(JournalIndex* index);
+
+// One record after another from text in memory, for a reader that needs them in their
+// order: the next record of text from *pos on, *pos then past its line. 0, or 1 when
+// none is left.
 int nextJournalRecord(const char* text, size_t length, size_t* pos, JournalRecord* record);
-void freeJournalRecords(JournalRecords* records);

@@ -55,10 +55,26 @@ bool inKeyScope(const char* key, const JournalTrust& trust, bool levelsOnTheWay)
 
 // A key that the run created held no values before it, so the first value set in it
 // was new ("-"): only deleting it is ever the undo. Restoring old data would let a
-// journal write anything below a key it merely claims to have created.
-bool createdByJournal(const JournalRecords& journal, uint32_t before, const char* key) {
-    for (uint32_t i = 0; i < before; i++)
-        if (journal.records[i].kind == 'K' && isKeyAtOrBelow(key, journal.records[i].first)) return true;
+// journal write anything below a key it merely claims to have created. The K records
+// are looked up by the hash of the key and of each key above it.
+bool createdByJournal(JournalIndex* journal, uint32_t before, const char* key) {
+    size_t n = strlen(key);
+    JournalRecord k;
+    for (size_t length = ROOT_PREFIX_LENGTH; length <= n; length++) {
+        if (length < n && key[length] != '\\') continue;
+        uint32_t hash = journalKeyHash(key, length);
+        const JournalKeyMark* marks = journal->keys;
+        uint32_t low = 0, high = journal->keyCount;
+        while (low < high) {
+            uint32_t middle = low + (high - low) / 2;
+            if (marks[middle].hash < hash) low = middle + 1;
+            else high = middle;
+        }
+        for (uint32_t i = low; i < journal->keyCount && marks[i].hash == hash; i++)
+            if (marks[i].record < before && journalRecordAt(journal, marks[i].record, &k) == 0 && k.kind == 'K' &&
+                isKeyAtOrBelow(key, k.first))
+                return true;
+    }
     return false;
 }
 
@@ -102,8 +118,7 @@ int addProductKeyScopes(JournalTrust* trust, const char* company, const char* pr
     return failed;
 }
 
-int journalRecordTrusted(const JournalRecords& journal, uint32_t index, const JournalTrust& trust) {
-    const JournalRecord& r = journal.records[index];
+int journalRecordTrusted(JournalIndex* journal, uint32_t index, const JournalRecord& r, const JournalTrust& trust) {
     char base[JOURNAL_PATH_CAPACITY];
     switch (r.kind) {
     case 'D': return inTrustedFolder(r.first, trust, 1);

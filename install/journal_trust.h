@@ -41,5 +41,5 @@ int addKeyScope(JournalTrust* trust, const char* base, const char* key);
 int addProductKeyScopes(JournalTrust* trust, const char* company, const char* product, const char* mainExe,
                         const char* uninstallKeyName);
 
-// 1 when record index of journal may be undone under trust.
-int journalRecordTrusted(const JournalRecords& journal, uint32_t index, const JournalTrust& trust);
+// 1 when r, record index of journal, may be undone under trust.
+int journalRecordTrusted(JournalIndex* journal, uint32_t index, const JournalRecord& r, const JournalTrust& trust);

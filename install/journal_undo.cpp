@@ -4,7 +4,6 @@
 #include "install/registry_root_key.h"
 #include "install/path_rules.h"
 #include <windows.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -31,13 +30,6 @@ void restoreAside(const char* target, const char* aside, bool changed) {
     SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
     if (MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING)) return;
     if (copyContentInPlace(aside, target, 0) == 0) deleteFile(aside);
-}
-
-bool targetChangedLater(const JournalRecords& records, uint32_t index) {
-    for (uint32_t i = index + 1; i < records.count; i++)
-        if (records.records[i].kind == 'W' && sameText(records.records[i].first, records.records[index].first))
-            return true;
-    return false;
 }
 
 HKEY openKey(const char* keyPath, REGSAM rights, LONG* result = nullptr) {
@@ -103,18 +95,28 @@ bool behindLink(const JournalRecord& r, const JournalTrust& trust) {
     return false;
 }
 
-// true when what the record names is as it was before the run.
-bool undoRecord(const JournalRecords& records, uint32_t index) {
-    const JournalRecord& r = records.records[index];
+// true when what the record names is as it was before the run. later is the record
+// after it, which for a target set aside tells whether it was given new content.
+bool undoRecord(const JournalRecord& r, const JournalRecord& later) {
     switch (r.kind) {
     case 'D': RemoveDirectoryA(r.first); return !exists(r.first);
     case 'F':
     case 'T': deleteFile(r.first); return !exists(r.first);
-    case 'A': restoreAside(r.first, r.second, targetChangedLater(records, index)); return !exists(r.second);
+    case 'A':
+        restoreAside(r.first, r.second, later.kind == 'W' && sameText(later.first, r.first));
+        return !exists(r.second);
     case 'K': removeEmptyKey(r.first); return !keyExists(r.first);
     case 'V': return restoreValue(r);
     default: return true;
     }
+}
+
+// The bytes of an open journal file.
+int readFileAt(void* context, uint32_t offset, char* buffer, uint32_t size) {
+    HANDLE file = static_cast<HANDLE>(context);
+    DWORD got = 0;
+    return SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+           !ReadFile(file, buffer, size, &got, nullptr) || got != size;
 }
 
 }  // namespace
@@ -144,14 +146,24 @@ int copyContentInPlace(const char* source, const char* target, uint64_t fileTime
     return failed;
 }
 
-void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust, UndoLeftovers* left) {
+void undoJournalRecords(JournalIndex* records, const JournalTrust* trust, UndoLeftovers* left) {
     if (left) *left = UndoLeftovers{};
-    for (uint32_t i = records.count; i-- > 0;) {
-        if (trust && (!journalRecordTrusted(records, i, *trust) || behindLink(records.records[i], *trust))) continue;
-        if (undoRecord(records, i) || !left) continue;
-        // Undone last to first: the record kept is the one made first.
-        left->count++;
-        copyText(left->first, records.records[i].first);
+    // Two records of 4.6 KB, this one and the one after it: kept out of the worker's stack.
+    static JournalRecord pair[2];
+    JournalRecord *r = &pair[0], *later = &pair[1];
+    later->kind = 0;
+    for (uint32_t i = records->count; i-- > 0;) {
+        if (journalRecordAt(records, i, r)) r->kind = 0;  // changed since it was indexed: names nothing
+        bool undone = !r->kind || (trust && (!journalRecordTrusted(records, i, *r, *trust) || behindLink(*r, *trust))) ||
+                      undoRecord(*r, *later);
+        if (!undone && left) {
+            // Undone last to first: the record kept is the one made first.
+            left->count++;
+            copyText(left->first, r->first);
+        }
+        JournalRecord* swap = later;
+        later = r;
+        r = swap;
     }
 }
 
@@ -161,18 +173,16 @@ int undoJournalFile(const char* path, const JournalTrust& trust) {
     DWORD size = GetFileSize(file, nullptr);
     // A journal names a few lines per installed file; one far beyond that is not ours.
     enum { JOURNAL_FILE_LIMIT = 64 * 1024 * 1024 };
-    char* text = size != INVALID_FILE_SIZE && size <= JOURNAL_FILE_LIMIT ? static_cast<char*>(malloc(size + 1)) : nullptr;
-    DWORD got = 0;
-    bool read = text && ReadFile(file, text, size, &got, nullptr) && got == size;
-    CloseHandle(file);
-    JournalRecords records;
-    if (read && parseJournalText(text, size, &records) == 0) {
-        // The journal goes first, so that the folder holding it can go too.
-        deleteFile(path);
-        undoJournalRecords(records, &trust);
-        freeJournalRecords(&records);
+    JournalSource source = {readFileAt, file, static_cast<uint32_t>(size)};
+    JournalIndex index;
+    bool read = size != INVALID_FILE_SIZE && size <= JOURNAL_FILE_LIMIT && indexJournal(&source, &index) == 0;
+    if (read) {
+        undoJournalRecords(&index, &trust);
+        freeJournalIndex(&index);
     }
-    free(text);
+    CloseHandle(file);
+    // Only once it is undone: a run killed meanwhile finds it again.
+    if (read) deleteFile(path);
     return 1;
 }
 

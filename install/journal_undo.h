@@ -14,12 +14,13 @@ struct UndoLeftovers {
     char first[JOURNAL_PATH_CAPACITY];  // what the earliest of those records names
 };
 
-// Undoes records; with trust null every record is the caller's own, else only the
-// records trust allows. left, when given, receives what stays.
-void undoJournalRecords(const JournalRecords& records, const JournalTrust* trust, UndoLeftovers* left = nullptr);
+// Undoes the records of a journal, from the last to the first; with trust null every
+// record is the caller's own, else only the records trust allows. left, when given,
+// receives what stays.
+void undoJournalRecords(JournalIndex* records, const JournalTrust* trust, UndoLeftovers* left = nullptr);
 
-// Reads the journal file at path, undoes it under trust and deletes it. 1 when a
-// journal was there, 0 when none was.
+// Reads the journal file at path a piece at a time, undoes it under trust and then
+// deletes it. 1 when a journal was there, 0 when none was.
 int undoJournalFile(const char* path, const JournalTrust& trust);
 
 // After a successful run: the old contents set aside for a rollback, as the journal's

@@ -78,13 +78,14 @@ void closeAndDelete(RunJournal& j) {
 
 uint32_t finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
     closeAndDelete(j);
-    JournalRecords records;
+    JournalSource source = journalTextSource(j.text.text, j.text.length);
+    JournalIndex records;
     uint32_t scheduled = 0;
     if (succeeded) {
         if (j.text.text) scheduled = dropAsideCopies(j.text.text, j.text.length);
-    } else if (j.text.text && parseJournalText(j.text.text, j.text.length, &records) == 0) {
-        undoJournalRecords(records, nullptr, left);
-        freeJournalRecords(&records);
+    } else if (j.text.text && indexJournal(&source, &records) == 0) {
+        undoJournalRecords(&records, nullptr, left);
+        freeJournalIndex(&records);
     } else if (j.text.text && j.text.length) {
         left->count = 1;  // out of memory: nothing could be undone
         left->first[0] = '\0';

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <vector>
 #include "install/journal_records.h"
 #include "install/journal_trust.h"
 
@@ -11,24 +12,37 @@ std::string line(char kind, const std::string& first, const char* second = "", c
     return formatJournalLine(text, kind, first.c_str(), second, old) ? std::string("refused") : std::string(text);
 }
 
-JournalRecords parse(const std::string& text) {
-    JournalRecords records;
-    EXPECT_EQ(0, parseJournalText(text.data(), text.size(), &records));
-    return records;
-}
+// A journal's text read back through its index, as the undo reads it.
+struct Indexed {
+    std::string text;
+    JournalSource source;
+    JournalIndex index;
+    explicit Indexed(const std::string& t) : text(t) {
+        source = journalTextSource(text.data(), text.size());
+        EXPECT_EQ(0, indexJournal(&source, &index));
+    }
+    ~Indexed() { freeJournalIndex(&index); }
+    JournalRecord at(uint32_t i) {
+        JournalRecord r{};
+        EXPECT_EQ(0, journalRecordAt(&index, i, &r)) << i;
+        return r;
+    }
+};
 
 TEST(JournalText, LinesComeBackAsTheyWereWritten) {
     std::string text = line('D', "C:\\P") + line('A', "C:\\P\\a.exe", "C:\\P\\a.exe.~k0") +
                        line('V', "HKCR\\.jov", "", "1:4a6f7600");
     EXPECT_EQ("A\tC:\\P\\a.exe\tC:\\P\\a.exe.~k0\r\n", line('A', "C:\\P\\a.exe", "C:\\P\\a.exe.~k0"));
-    JournalRecords records = parse(text);
-    ASSERT_EQ(3u, records.count);
-    EXPECT_EQ('D', records.records[0].kind);
-    EXPECT_STREQ("C:\\P", records.records[0].first);
-    EXPECT_STREQ("C:\\P\\a.exe.~k0", records.records[1].second);
-    EXPECT_STREQ("", records.records[2].second);  // the default value
-    EXPECT_STREQ("1:4a6f7600", records.records[2].old);
-    freeJournalRecords(&records);
+    Indexed journal(text);
+    ASSERT_EQ(3u, journal.index.count);
+    // Read from the last to the first, as the undo does.
+    EXPECT_STREQ("", journal.at(2).second);  // the default value
+    EXPECT_STREQ("1:4a6f7600", journal.at(2).old);
+    EXPECT_STREQ("C:\\P\\a.exe.~k0", journal.at(1).second);
+    EXPECT_EQ('D', journal.at(0).kind);
+    EXPECT_STREQ("C:\\P", journal.at(0).first);
+    JournalRecord r;
+    EXPECT_EQ(1, journalRecordAt(&journal.index, 3, &r));
 }
 
 TEST(JournalText, WhatCannotBeALineIsRefused) {
@@ -42,30 +56,81 @@ TEST(JournalText, WhatCannotBeALineIsRefused) {
 TEST(JournalText, ACutShortOrBrokenLineNamesNothing) {
     const struct {
         const char* text;
-        uint32_t count;
+        std::vector<std::string> firsts;
     } cases[] = {
-        {"F\tC:\\a\r\nF\tC:\\b", 1},           // the kill came inside the second line
-        {"F\tC:\\a\r\nF\tC:\\b\r", 1},
-        {"F\tC:\\a\r\nX\tC:\\b\r\nF\tC:\\c\r\n", 2},
-        {"F\tC:\\a\tmore\r\nA\tC:\\a\r\nF\t\r\nD\r\n", 0},  // wrong field counts, empty path
-        {"", 0},
+        {"F\tC:\\a\r\nF\tC:\\b", {"C:\\a"}},           // the kill came inside the second line
+        {"F\tC:\\a\r\nF\tC:\\b\r", {"C:\\a"}},
+        {"F\tC:\\a\r\nX\tC:\\b\r\nF\tC:\\c\r\n", {"C:\\a", "C:\\c"}},
+        {"F\tC:\\a\tmore\r\nA\tC:\\a\r\nF\t\r\nD\r\n", {}},  // wrong field counts, empty path
+        {"", {}},
     };
     for (const auto& c : cases) {
-        JournalRecords records = parse(c.text);
-        EXPECT_EQ(c.count, records.count) << c.text;
-        // One at a time, the same records in the same order.
+        Indexed journal(c.text);
+        ASSERT_EQ(c.firsts.size(), journal.index.count) << c.text;
+        for (uint32_t i = 0; i < journal.index.count; i++) EXPECT_EQ(c.firsts[i], journal.at(i).first) << c.text;
+        // One at a time in their order, the same records.
         JournalRecord one;
         size_t pos = 0;
         uint32_t k = 0;
         for (; nextJournalRecord(c.text, strlen(c.text), &pos, &one) == 0; k++) {
-            if (k < records.count) {
-                EXPECT_STREQ(records.records[k].first, one.first) << c.text;
-            }
+            if (k < c.firsts.size()) EXPECT_EQ(c.firsts[k], one.first) << c.text;
         }
-        EXPECT_EQ(c.count, k) << c.text;
+        EXPECT_EQ(c.firsts.size(), k) << c.text;
         EXPECT_EQ(1, nextJournalRecord(c.text, strlen(c.text), &pos, &one));
-        freeJournalRecords(&records);
     }
+}
+
+// The source hands out at most what is asked for, and counts what it was asked for:
+// a journal far larger than the index's piece is read in pieces, and every record
+// comes back whichever order it is asked for in.
+struct CountingSource {
+    const std::string* text;
+    uint64_t bytesRead;
+    uint32_t largestPiece;
+    static int read(void* context, uint32_t offset, char* buffer, uint32_t size) {
+        CountingSource* self = static_cast<CountingSource*>(context);
+        if (uint64_t{offset} + size > self->text->size()) return 1;
+        memcpy(buffer, self->text->data() + offset, size);
+        self->bytesRead += size;
+        if (size > self->largestPiece) self->largestPiece = size;
+        return 0;
+    }
+};
+
+TEST(JournalText, ALargeJournalIsReadInPiecesBothWays) {
+    std::string text;
+    const uint32_t files = 20000;
+    for (uint32_t i = 0; i < files; i++) text += line('F', "C:\\P\\file" + std::to_string(i) + ".txt");
+    // A line longer than any piece the reader takes at once, and a long value record
+    // across a piece's end: the first is no record, the second is one.
+    text += "F\t" + std::string(200 * 1024, 'x') + "\r\n";
+    text += std::string(65536 - text.size() % 65536 - 100, '#') + "\r\n";
+    text += line('V', "HKCR\\.jov", "n", ("3:" + std::string(2 * JOURNAL_OLD_DATA_LIMIT, 'a')).c_str());
+    text += line('F', "C:\\P\\last.txt") + "F\tC:\\P\\cut";
+    CountingSource counting{&text, 0, 0};
+    JournalSource source = {CountingSource::read, &counting, static_cast<uint32_t>(text.size())};
+    JournalIndex index;
+    ASSERT_EQ(0, indexJournal(&source, &index));
+    // Once through, from the first byte to the last, in pieces of at most 64 KB.
+    EXPECT_LT(counting.bytesRead, text.size() + text.size() / 10);
+    EXPECT_LE(counting.largestPiece, 64u * 1024);
+    ASSERT_EQ(files + 2, index.count);
+    JournalRecord r;
+    counting.bytesRead = 0;
+    for (uint32_t i = index.count; i-- > 0;) {
+        ASSERT_EQ(0, journalRecordAt(&index, i, &r)) << i;
+        if (i < files) {
+            ASSERT_EQ("C:\\P\\file" + std::to_string(i) + ".txt", std::string(r.first)) << i;
+        }
+    }
+    EXPECT_LT(counting.bytesRead, 2 * text.size());  // backwards too, each piece read about once
+    EXPECT_LE(counting.largestPiece, 64u * 1024);
+    ASSERT_EQ(0, journalRecordAt(&index, files, &r));
+    EXPECT_EQ('V', r.kind);
+    EXPECT_EQ(2 + 2 * JOURNAL_OLD_DATA_LIMIT, strlen(r.old));
+    ASSERT_EQ(0, journalRecordAt(&index, 7, &r));
+    EXPECT_STREQ("C:\\P\\file7.txt", r.first);
+    freeJournalIndex(&index);
 }
 
 TEST(JournalText, OldValuesRoundTripAndBadOnesAreRefused) {
@@ -153,6 +218,8 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         {line('V', product, "x", "-"), 0},  // a key the run did not create
         {line('K', product) + line('V', product + "\\Sub", "x", "-"), 1},
         {line('V', product, "x", "-") + line('K', product), 1},
+        {line('K', "HKLM\\SOFTWARE\\jov\\Jov Player") + line('V', product + "\\Sub", "x", "-"), 1},
+        {line('K', product + "\\Sub") + line('V', product, "x", "-"), 0},  // a key below it
         {line('K', "HKLM\\Software\\Jov") + line('V', "HKLM\\Software\\Jov", "x", "-"), 0},  // only on the way
         {line('K', "HKLM\\Software") +
              line('V', "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "x", "-"), 0},
@@ -167,10 +234,10 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         {line('K', product) + line('V', product, "x", "4:01000000"), 0},
     };
     for (const auto& c : cases) {
-        JournalRecords records = parse(c.text);
-        ASSERT_GT(records.count, 0u) << c.text;
-        EXPECT_EQ(c.trusted, journalRecordTrusted(records, records.count - 1, trust)) << c.text;
-        freeJournalRecords(&records);
+        Indexed journal(c.text);
+        ASSERT_GT(journal.index.count, 0u) << c.text;
+        uint32_t last = journal.index.count - 1;
+        EXPECT_EQ(c.trusted, journalRecordTrusted(&journal.index, last, journal.at(last), trust)) << c.text;
     }
 }
 
