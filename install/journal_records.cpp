@@ -1,6 +1,7 @@
 #include "install/journal_records.h"
 #include "common/ascii_case.h"
 #include "common/fixed_text.h"
+#include "common/grown_array.h"
 #include "payload/name_rules.h"
 #include <stdio.h>
 #include <stdlib.h>
@@ -166,24 +167,14 @@ uint32_t lineEnd(const char* text, uint32_t from, uint32_t n) {
     return n;
 }
 
-template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
-    if (count < *capacity) return true;
-    uint32_t bigger = *capacity ? *capacity * 2 : 256;
-    void* moved = realloc(*items, bigger * sizeof(T));
-    if (!moved) return false;
-    *items = static_cast<T*>(moved);
-    *capacity = bigger;
-    return true;
-}
-
 // Notes the line beginning at start when it is a record; false when memory ran out.
 bool addLine(JournalIndex* index, const char* line, uint32_t n, uint32_t start, uint32_t* startsCapacity,
              uint32_t* keysCapacity) {
     JournalRecord record;
     if (!parseLine(line, n, &record)) return true;
-    if (!grow(&index->starts, index->count, startsCapacity)) return false;
+    if (!growArray(&index->starts, index->count, startsCapacity)) return false;
     if (record.kind == 'K') {
-        if (!grow(&index->keys, index->keyCount, keysCapacity)) return false;
+        if (!growArray(&index->keys, index->keyCount, keysCapacity)) return false;
         index->keys[index->keyCount++] = {journalKeyHash(record.first, strlen(record.first)), index->count};
     }
     index->starts[index->count++] = start;
@@ -239,7 +230,7 @@ int indexJournal(const JournalSource* source, JournalIndex* index) {
         }
         pos += at;
     }
-    qsort(index->keys, index->keyCount, sizeof *index->keys, byHash);
+    if (index->keyCount) qsort(index->keys, index->keyCount, sizeof *index->keys, byHash);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "uninstall/removal_plan.h"
+#include "common/grown_array.h"
 #include "common/ascii_case.h"
 #include "install/path_rules.h"
 #include "common/fixed_text.h"
@@ -110,19 +111,10 @@ struct Planner {
     bool outOfMemory;
 };
 
-template <typename T> bool grow(T** items, uint32_t count, uint32_t* capacity) {
-    if (count < *capacity) return true;
-    uint32_t grown = *capacity ? *capacity * 2 : 32;
-    void* bigger = realloc(*items, grown * sizeof(T));
-    if (!bigger) return false;
-    *items = static_cast<T*>(bigger);
-    *capacity = grown;
-    return true;
-}
 
 void addStep(Planner& p, int action, const char* path, size_t pathLength, const char* valueName = "") {
     RemovalPlan* plan = p.plan;
-    if (!grow(&plan->steps, plan->stepCount, &plan->stepCapacity)) {
+    if (!growArray(&plan->steps, plan->stepCount, &plan->stepCapacity)) {
         p.outOfMemory = true;
         return;
     }
@@ -133,7 +125,7 @@ void addStep(Planner& p, int action, const char* path) { addStep(p, action, path
 
 void leaveAlone(Planner& p, const LogRecord& r, int reason) {
     RemovalPlan* plan = p.plan;
-    if (!grow(&plan->leftAlone, plan->leftAloneCount, &plan->leftAloneCapacity)) {
+    if (!growArray(&plan->leftAlone, plan->leftAloneCount, &plan->leftAloneCapacity)) {
         p.outOfMemory = true;
         return;
     }
