@@ -4,6 +4,7 @@
 #include "app/page_protocol.h"
 #include "app/pages.h"
 #include "app/setup_state.h"
+#include "app/slide_frames.h"
 #include "app/system_checks.h"
 #include "resources/setup_ids.h"
 
@@ -91,6 +92,7 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         paintBackground(dc);
+        paintSlideFrame(dc);
         EndPaint(window, &paint);
         return 0;
     }

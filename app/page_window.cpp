@@ -2,6 +2,7 @@
 #include "app/pages.h"
 #include "app/setup_state.h"
 #include "app/slide_geometry.h"
+#include "app/slide_frames.h"
 #include "resources/setup_ids.h"
 
 enum { SLIDE_PAUSE_MS = 20 };
@@ -34,8 +35,8 @@ static void placePage(HWND page, int x, int y, UINT flags) {
     exposeBackground(before);
 }
 
-static void movePage(HWND page, int x, int y) {
-    placePage(page, x, y, SWP_NOACTIVATE);
+static void showFrame(SlideFrames* frames, int x) {
+    showSlideFrame(frames, x);
     pumpMessages();
     Sleep(SLIDE_PAUSE_MS);
 }
@@ -54,14 +55,21 @@ void centreOnWorkArea(HWND dialog) {
     SetWindowPos(dialog, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+// The page's picture slides in over the background while the page stays hidden; the
+// page is shown where the last frame left its picture. Without the frames' memory the
+// page simply appears.
 void slidePageIn(HWND page, int direction) {
     int width, showX;
     PagePlace p = pagePlace(page, &width);
     Slide slide = slideIn(direction, p.x, width, setup.workArea.right, &showX);
-    if (direction != SLIDE_NONE) {
-        SetWindowPos(page, HWND_TOP, showX, p.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetWindowPos(page, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SlideFrames frames;
+    if (direction != SLIDE_NONE && openSlideFrames(&frames, page, p.y) == 0) {
         int x;
-        while (nextSlidePosition(&slide, &x)) movePage(page, x, p.y);
+        while (nextSlidePosition(&slide, &x)) showFrame(&frames, x);
+        showFrame(&frames, p.x);
+        uncoverPage(&frames, page);
+        closeSlideFrames(&frames);
     }
     placePage(page, p.x, p.y, SWP_SHOWWINDOW);
 }
@@ -140,18 +148,29 @@ void postButton(HWND page, int code) {
 int32_t closePage(int direction) {
     setup.pageActive = 0;
     HWND page = setup.pageWindow;
+    // The page is hidden behind a frame that shows its picture where it is, and the
+    // picture slides out.
+    SlideFrames frames;
+    bool sliding = false;
     if (page && direction != SLIDE_NONE) {
         RECT r;
         GetWindowRect(page, &r);
         Slide slide = slideOut(direction, r.left, r.right - r.left, setup.workArea.left,
                                setup.workArea.right);
+        sliding = openSlideFrames(&frames, page, r.top) == 0;
+        if (sliding) {
+            showSlideFrame(&frames, r.left);
+            SetWindowPos(page, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        }
         int x;
-        while (nextSlidePosition(&slide, &x)) movePage(page, x, r.top);
+        while (sliding && nextSlidePosition(&slide, &x)) showFrame(&frames, x);
     }
     if (page) {
         RECT last;
         GetWindowRect(page, &last);
         DestroyWindow(page);
+        if (sliding) closeSlideFrames(&frames);
         exposeBackground(last);
     }
     setup.pageWindow = nullptr;

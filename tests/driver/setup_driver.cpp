@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/slide_geometry.h"
+#include "tests/driver/screen_frames.h"
 
 static const char usage[] =
     "usage: setup_driver [--timeout SECONDS] [--shots FOLDER] [--args TEXT] SETUP.EXE STEP...\n"
@@ -33,6 +34,11 @@ static const char usage[] =
     "                 control that has the keyboard focus in the setup program;\n"
     "                 key=alt+CODE holds Alt (a system key)\n"
     "  type=ID:TEXT   set the text of control ID of that dialog\n"
+    "  slide=ID:NAME  click button ID and grab the screen until the dialog NAME is at\n"
+    "                 rest; every frame must show the background with one whole page\n"
+    "                 (the one leaving or NAME) at one place: prints 'slide frames N\n"
+    "                 old A new B' (A, B: places each page was seen at), then\n"
+    "                 'slide ok' or one 'slide: ...' line per fault\n"
     "  layout         check the last page against the layout rules: on the work area,\n"
     "                 controls inside it and apart, every text fitting its control;\n"
     "                 prints 'layout size W x H', then 'layout ok' or one\n"
@@ -488,6 +494,69 @@ static void press(const char* idText, int clicks) {
     for (int i = 0; i < clicks; ++i) PostMessageA(button, BM_CLICK, 0, 0);
 }
 
+// ---- frames of a slide ----
+
+struct GrabRun {
+    volatile LONG stop;
+    std::vector<ScreenFrame> frames;
+    bool overflow;
+};
+
+enum { MAX_FRAMES = 160, SETTLE_MS = 300 };
+
+// Grabs the screen as fast as it can, keeping each frame that differs from the last.
+static DWORD WINAPI grabFrames(void* context) {
+    GrabRun* run = static_cast<GrabRun*>(context);
+    ScreenGrabber* grabber = openGrabber();
+    ScreenFrame frame;
+    while (!run->stop) {
+        grabScreen(grabber, &frame);
+        if (!run->frames.empty() && frame.pixels == run->frames.back().pixels) continue;
+        if (run->frames.size() >= MAX_FRAMES) {
+            run->overflow = true;
+            break;
+        }
+        run->frames.push_back(frame);
+    }
+    closeGrabber(grabber);
+    return 0;
+}
+
+static void grabOnce(ScreenFrame* frame) {
+    ScreenGrabber* grabber = openGrabber();
+    grabScreen(grabber, frame);
+    closeGrabber(grabber);
+}
+
+static void checkSlide(const char* spec) {
+    const char* colon = strchr(spec, ':');
+    if (!current || !colon) fail("bad-slide", spec);
+    RECT oldRect;
+    GetWindowRect(current, &oldRect);
+    Sleep(SETTLE_MS);  // the page at rest, painted whole
+    ScreenFrame before;
+    grabOnce(&before);
+    GrabRun run = {0, {}, false};
+    HANDLE grabber = CreateThread(nullptr, 0, grabFrames, &run, 0, nullptr);
+    press(spec, 1);
+    HWND next = waitForDialog(colon + 1);
+    Sleep(SETTLE_MS);  // what the screen shows just after, the page uncovered
+    InterlockedExchange(&run.stop, 1);
+    WaitForSingleObject(grabber, INFINITE);
+    CloseHandle(grabber);
+    current = next;
+    RECT newRect;
+    GetWindowRect(next, &newRect);
+    ScreenFrame after;
+    grabOnce(&after);
+    SlideVerdict verdict = checkSlideFrames(before, oldRect, after, newRect, run.frames);
+    printf("slide frames %d old %d new %d\n", verdict.frames, verdict.oldPlaces, verdict.newPlaces);
+    if (run.overflow) printf("slide: more than %d frames\n", MAX_FRAMES);
+    for (const std::string& fault : verdict.faults) printf("slide: %s\n", fault.c_str());
+    if (verdict.faults.empty() && !run.overflow) printf("slide ok\n");
+    fflush(stdout);
+}
+
 static void printCount() {
     printf("dialogs %d\n", shownWindows().dialogs);
     fflush(stdout);
@@ -653,6 +722,8 @@ static void runStep(const char* step) {
         typeText(value);
     } else if (name == "list") {
         printList();
+    } else if (name == "slide") {
+        checkSlide(value);
     } else if (name == "layout") {
         printLayout();
     } else if (name == "select") {
