@@ -173,6 +173,16 @@ void startTrace() {
 
 class PlayerTest : public ::testing::Test {
 protected:
+    // Wine loads its sound driver, and ALSA starts the capture's pipe, at the process's
+    // first opening of the device: on a busy machine that alone can pass the player's
+    // wait, which then gives sound up for the run. Opened once here, with all the time
+    // it takes, the tests' openings cost what a setup's later ones do.
+    static void SetUpTestSuite() {
+        WAVEFORMATEX format = {WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+        HWAVEOUT device;
+        if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR)
+            waveOutClose(device);
+    }
     void SetUp() override {
         ASSERT_TRUE(captureAvailable()) << "run with JOV_CAPTURE naming the ALSA capture file";
         ASSERT_GE(entryOf("JovSetupDJFX.jov"), 0) << "test payload not linked";
