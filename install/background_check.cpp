@@ -134,6 +134,14 @@ void giveBackCheckedEntry(int32_t index, unsigned char* content) {
     giveBackContent(&kept, index, content);
 }
 
+uint32_t startCopyWindow(int32_t index) {
+    return state == CHECK_IDLE && kept.states ? startWindow(&kept, index) : 0;
+}
+
+void endCopyWindow(uint32_t bytes) {
+    if (bytes) endWindow(&kept, bytes);
+}
+
 void releaseCheckedEntries() {
     if (state != CHECK_IDLE) return;
     stopAhead(&kept);

@@ -22,5 +22,10 @@ int awaitBackgroundCheck(const ProgressSink* sink);
 // Contents held for entries before index in the copy's order are released.
 unsigned char* takeCheckedEntry(int32_t index);
 void giveBackCheckedEntry(int32_t index, unsigned char* content);
+// Before the copy streams index in pieces itself: its window counted in the budget of
+// what the check kept (waiting, if need be, for other windows to end); the bytes to
+// hand back with endCopyWindow, 0 when none are counted.
+uint32_t startCopyWindow(int32_t index);
+void endCopyWindow(uint32_t bytes);
 // Stops the helpers and releases what the copy did not take.
 void releaseCheckedEntries();

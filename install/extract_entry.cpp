@@ -45,7 +45,9 @@ static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime,
         }
     } else {
         ContentSink sink = {takePiece, &write};
+        uint32_t window = startCopyWindow(index);
         failed = streamEntry(payload, index, &sink);
+        endCopyWindow(window);
     }
     giveBackCheckedEntry(index, kept);
     if (failed) {

@@ -3,12 +3,14 @@
 #include <new>
 #include "common/worker_threads.h"
 #include "payload/entry_content.h"
+#include "payload/lzma_decoder.h"
 #include "payload/payload_format.h"
 
 namespace {
 
 enum : uint32_t { EMPTY, CLAIMED, READY, PASSED };
 const uint32_t NO_PLACE = 0xFFFFFFFFu;
+const unsigned QUICK_LOOKS = 1000;
 
 int reserve(std::atomic<uint32_t>* left, uint32_t bytes) {
     uint32_t now = left->load();
@@ -66,14 +68,35 @@ void inflateInto(AheadStore* s, uint32_t place, unsigned char* room) {
     settle(s, place, room, good);
 }
 
+// The window index's stream needs when it is decoded in pieces: 0 for anything but
+// an LZMA entry of its own data. The header is read only when the content is larger
+// than least, since a window is never larger than its content.
+uint32_t windowOf(const PayloadArchive& a, int32_t index, uint32_t least) {
+    PayloadEntryHeader e;
+    if (!entryRecord(a, index, &e) || e.flags != PAYLOAD_FLAG_LZMA || sharesData(e) || !sizesPossible(e) ||
+        e.unpackedSize <= least)
+        return 0;
+    unsigned char room[LZMA_HEADER_SIZE];
+    const unsigned char* header = archiveBytes(a, e.dataOffset, LZMA_HEADER_SIZE, room);
+    return header ? lzmaWindowSize(header, e.unpackedSize) : 0;
+}
+
 }  // namespace
 
 int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, uint32_t lastStage,
                    uint32_t budget) {
     s->archive = &a;
-    s->budget = budget;
+    // Any entry the check decodes may need its window, whatever its stage.
+    uint32_t window = 0;
+    for (uint32_t i = 0; i < a.entryCount; i++) {
+        uint32_t w = windowOf(a, (int32_t)i, window);
+        if (w > window) window = w;
+    }
+    s->windowRoom = window;
+    s->budget = budget > window ? budget - window : 0;
     s->places = s->checkPlaces = 0;
-    s->budgetLeft = budget;
+    s->budgetLeft = s->budget;
+    s->windowLeft = window;
     s->nextPlace = s->copyPlace = 0;
     s->stopping = 0;
     uint32_t n = a.entryCount ? a.entryCount : 1;
@@ -104,8 +127,8 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
         // The check keeps only what it inflates: reading a stored entry again costs the
         // copy less than inflating one, which matters where no helper runs. An entry
         // beyond the whole budget is never held, so it does not end the start either.
-        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > budget) continue;
-        fitting = fitting && e.unpackedSize <= budget - held;
+        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > s->budget) continue;
+        fitting = fitting && e.unpackedSize <= s->budget - held;
         if (!fitting) continue;
         held += e.unpackedSize;
         s->checkPlaces = place + 1;
@@ -168,6 +191,10 @@ unsigned char* takeAheadContent(AheadStore* s, int32_t index) {
     }
     // Places the copy went past without taking them (files it kept) are not needed.
     for (uint32_t p = copy; p < place; p++) giveBackContent(s, s->indexAt[p], pass(s, p));
+    // A small entry is a matter of microseconds: looked at again at once a few times
+    // before the pauses.
+    for (unsigned looks = 0; s->states[place].load() == CLAIMED; looks++)
+        if (looks >= QUICK_LOOKS) pauseBriefly();
     return pass(s, place);
 }
 
@@ -177,6 +204,16 @@ void giveBackContent(AheadStore* s, int32_t index, unsigned char* content) {
     free(content);
     s->budgetLeft += s->sizeAt[place];
 }
+
+uint32_t startWindow(AheadStore* s, int32_t index) {
+    uint32_t bytes = windowOf(*s->archive, index, 0);
+    // (A stream whose window the store did not plan for is not held back.)
+    if (!bytes || bytes > s->windowRoom) return 0;
+    while (!reserve(&s->windowLeft, bytes)) pauseBriefly();
+    return bytes;
+}
+
+void endWindow(AheadStore* s, uint32_t bytes) { s->windowLeft += bytes; }
 
 void stopAhead(AheadStore* s) { s->stopping = 1; }
 
@@ -196,4 +233,5 @@ void closeAheadStore(AheadStore* s) {
     s->states = nullptr;
     s->contents = nullptr;
     s->places = s->checkPlaces = 0;
+    s->windowRoom = 0;
 }

@@ -1,7 +1,14 @@
 // Contents of the copy stages' entries, inflated (or read, when stored) before the copy
 // reaches them and held within a memory budget: first by the archive check, then by a
 // few helper threads running ahead of the copy in its order. The copy takes what is
-// ready and produces the rest itself, so it never waits.
+// ready, waits for what a helper is making and produces the rest itself.
+//
+// A stream decoded in pieces rather than into a held room (an LZMA entry no thread
+// holds whole) needs a window of its own, as large as its dictionary or its content:
+// those windows are counted in the budget too. The held contents leave room for the
+// largest window the archive's streams need, and every thread decoding such a stream
+// takes its window's size from that room before it starts. When that window is larger
+// than the whole budget, the budget grows to it and nothing is held beside it.
 //
 // Each entry of the copy's order has a place whose state moves only forward:
 // EMPTY -> CLAIMED (a thread inflates it) -> READY (its CRC matched) -> PASSED, and
@@ -16,6 +23,7 @@
 struct AheadStore {
     const PayloadArchive* archive;
     uint32_t budget;                // bytes the held contents may take together
+    uint32_t windowRoom;            // bytes the windows may take: the largest one a stream needs
     uint32_t places;                // entries of the copy stages
     int32_t* indexAt;               // entry index of each place, in the copy's order
     uint32_t* placeOf;              // place of each entry index; places for none
@@ -23,15 +31,17 @@ struct AheadStore {
     std::atomic<uint32_t>* states;  // of each place
     unsigned char** contents;       // of each READY place
     uint32_t checkPlaces;           // the check keeps deflated places below this: the start that fits
-    std::atomic<uint32_t> budgetLeft;
+    std::atomic<uint32_t> budgetLeft;  // of budget
+    std::atomic<uint32_t> windowLeft;  // of windowRoom
     std::atomic<uint32_t> nextPlace;  // where the helpers claim next
     std::atomic<uint32_t> copyPlace;  // first place the copy has not passed
     std::atomic<uint32_t> stopping;   // 1: helpers end after their current entry
 };
 
 // Ready to hold the entries of stages first to last (taken in the order of
-// stage, then index, as the copy writes them) within budget bytes. 0 on success, 1
-// when memory fails (the store then holds nothing but can still be closed).
+// stage, then index, as the copy writes them) within budget bytes, windows included.
+// 0 on success, 1 when memory fails (the store then holds nothing but can still be
+// closed).
 int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,
                    uint32_t lastStage, uint32_t budget);
 // For the check: room of unpackedSize bytes to keep index in, when it is deflated and
@@ -47,10 +57,17 @@ void settleKept(AheadStore* store, int32_t index, unsigned char* room, int good)
 void inflateAhead(void* store);
 // For the copy, at index: the held content (unpackedSize bytes, CRC checked), now the
 // caller's until giveBackContent; null when it is not ready, and then no helper will
-// hand it over later. Places before index are passed, and what they held released.
+// hand it over later. A content a helper is producing is waited for: the helper began
+// it earlier than the copy could. Places before index are passed, and what they held
+// released.
 unsigned char* takeAheadContent(AheadStore* store, int32_t index);
 // Releases a content taken from the store, freeing its part of the budget.
 void giveBackContent(AheadStore* store, int32_t index, unsigned char* content);
+// Before index is decoded in pieces: the bytes of its window, taken from the window
+// room, waiting while other windows use them; 0 when its stream needs none. Hand
+// them back with endWindow.
+uint32_t startWindow(AheadStore* store, int32_t index);
+void endWindow(AheadStore* store, uint32_t bytes);
 // Tells the helpers to end after the entry each is on.
 void stopAhead(AheadStore* store);
 // Passes every place and releases what was held: nothing is handed over any more.

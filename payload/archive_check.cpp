@@ -72,10 +72,12 @@ void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
     }
     unsigned char* whole = job->kept ? keepRoomFor(job->kept, (int32_t)index) : nullptr;
     ContentOutput out = {whole, room, CONTENT_STEP, nullptr, advance, job};
+    uint32_t window = job->kept && !whole ? startWindow(job->kept, (int32_t)index) : 0;
     uint32_t crc = 0;
     int fault = !produceContent(*job->archive, e, out, &crc) ? ARCHIVE_BAD_ENTRY_READ
                 : crc != e.contentCrc                        ? ARCHIVE_BAD_ENTRY_CRC
                                                              : ARCHIVE_OK;
+    if (window) endWindow(job->kept, window);
     job->entryFaults[index] = (unsigned char)fault;
     job->entryCrcs[index] = crc;
     if (whole) settleKept(job->kept, (int32_t)index, whole, fault == ARCHIVE_OK);

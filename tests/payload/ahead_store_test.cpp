@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 #include "payload/ahead_store.h"
+#include "payload/archive_check.h"
+#include "payload/lzma_encoder.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
 #include "tests/payload/sample_archive.h"
@@ -224,6 +226,133 @@ TEST_F(AheadTest, StoppingMidWayReleasesEverything) {
         releaseHeldContents(&store);
         EXPECT_EQ(BUDGET, store.budgetLeft.load());
         for (int32_t index : order) EXPECT_FALSE(take(index)) << index;
+    }
+}
+
+// A content a thread is still making when the copy reaches it is waited for and
+// handed over, not made a second time by the copy.
+TEST_F(AheadTest, TheCopyWaitsForAContentBeingMade) {
+    int32_t index = order[0];
+    ASSERT_LT(store.placeOf[index], store.checkPlaces);
+    unsigned char* room = keepRoomFor(&store, index);
+    ASSERT_NE(nullptr, room);
+    std::atomic<bool> returned(false);
+    unsigned char* handed = nullptr;
+    std::thread copy([&] {
+        handed = takeAheadContent(&store, index);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned.load()) << "the copy did not wait for the content being made";
+    const Bytes& content = entries[index].content;
+    memcpy(room, content.data(), content.size());
+    settleKept(&store, index, room, 1);
+    copy.join();
+    ASSERT_NE(nullptr, handed);
+    EXPECT_EQ(0, memcmp(handed, content.data(), content.size()));
+    giveBackContent(&store, index, handed);
+    EXPECT_EQ(BUDGET, store.budgetLeft.load());
+}
+
+// LZMA entries decoded in pieces need a window each, as large as the content up to
+// the dictionary: the store keeps room for the largest one out of the budget, and the
+// threads decoding take their windows from it.
+const uint32_t LZMA_SIZES[] = {30000, 90000, 50000};
+const uint32_t LARGEST_WINDOW = 120000;  // an entry outside the copy stages: the check decodes it too
+
+std::vector<PackEntry> lzmaEntries() {
+    std::vector<PackEntry> entries = {textEntry(2, "?CopyFirst", "10"), textEntry(2, "?CopyLast", "10"),
+                                      textFile(1, LARGEST_WINDOW, 50)};
+    for (uint32_t k = 0; k < 3; k++) entries.push_back(textFile(10, LZMA_SIZES[k], 51 + k));
+    entries.push_back(textFile(10, 20000, 60, 0));  // stored: no window
+    return entries;
+}
+
+std::vector<unsigned char> lzmaArchive() {
+    std::vector<unsigned char> archive;
+    std::string error;
+    const PackOptions lzma = {2, PACK_LZMA, compressLzma};
+    EXPECT_EQ(0, buildArchive(lzmaEntries(), &archive, &error, nullptr, lzma)) << error;
+    return archive;
+}
+
+struct LzmaWindowTest : ::testing::Test {
+    std::vector<unsigned char> bytes = lzmaArchive();
+    PayloadArchive archive;
+    AheadStore store = {};
+
+    void SetUp() override {
+        ASSERT_EQ(0, openArchive(&archive, bytes.data(), (uint32_t)bytes.size()));
+        PayloadEntryHeader e;
+        ASSERT_EQ(1, entryRecord(archive, 3, &e));
+        ASSERT_EQ(PAYLOAD_FLAG_LZMA, e.flags);
+    }
+    void TearDown() override {
+        closeAheadStore(&store);
+        closeArchive(&archive);
+    }
+};
+
+TEST_F(LzmaWindowTest, TheLargestWindowIsKeptOutOfTheBudget) {
+    struct Case { const char* name; uint32_t whole, contents; };
+    const Case cases[] = {
+        {"room for both", 400000, 400000 - LARGEST_WINDOW},
+        {"the window is the whole budget", LARGEST_WINDOW, 0},
+        {"the window is beyond the budget", 50000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAheadStore(&store);
+        ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, c.whole));
+        EXPECT_EQ(LARGEST_WINDOW, store.windowRoom);
+        ASSERT_EQ(c.contents, store.budget);
+        EXPECT_EQ(c.contents, store.budgetLeft.load());
+        // With nothing beside the window, no content is held, by the check or ahead.
+        if (c.contents == 0) {
+            for (uint32_t p = 0; p < store.places; p++) EXPECT_EQ(nullptr, keepRoomFor(&store, store.indexAt[p]));
+            inflateAhead(&store);
+            for (uint32_t p = 0; p < store.places; p++)
+                EXPECT_EQ(nullptr, takeAheadContent(&store, store.indexAt[p])) << p;
+        }
+    }
+}
+
+TEST_F(LzmaWindowTest, AWindowWaitsWhileTheRoomIsTaken) {
+    ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, 400000));
+    EXPECT_EQ(0u, startWindow(&store, 0)) << "a property needs no window";
+    EXPECT_EQ(0u, startWindow(&store, 6)) << "a stored file needs no window";
+    uint32_t first = startWindow(&store, 2);
+    EXPECT_EQ(LARGEST_WINDOW, first);
+    std::atomic<uint32_t> second(0);
+    std::thread other([&] { second = startWindow(&store, 4); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(0u, second.load()) << "a second window was given while the room was taken";
+    endWindow(&store, first);
+    other.join();
+    EXPECT_EQ(LZMA_SIZES[1], second.load());
+    EXPECT_EQ(LARGEST_WINDOW - LZMA_SIZES[1], store.windowLeft.load());
+    endWindow(&store, second);
+    EXPECT_EQ(LARGEST_WINDOW, store.windowLeft.load());
+}
+
+// The check decodes in pieces what it does not keep: each such stream takes its
+// window while it is decoded, and all of them are back when the check ends.
+TEST_F(LzmaWindowTest, TheCheckTakesAWindowForWhatItDoesNotKeep) {
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        closeAheadStore(&store);
+        ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, LARGEST_WINDOW));
+        struct Seen { AheadStore* store; std::atomic<uint32_t> lowest; } seen = {&store, {LARGEST_WINDOW}};
+        ProgressSink sink = {[](void* context, uint32_t, uint32_t) {
+                                 Seen* s = (Seen*)context;
+                                 uint32_t left = s->store->windowLeft.load();
+                                 if (left < s->lowest) s->lowest = left;
+                             },
+                             &seen};
+        ArchiveCheck check;
+        EXPECT_EQ(1, checkArchiveKeeping(archive, &sink, &check, &store, threads));
+        EXPECT_LT(seen.lowest.load(), LARGEST_WINDOW) << "no window was counted while the check decoded";
+        EXPECT_EQ(LARGEST_WINDOW, store.windowLeft.load());
     }
 }
 
