@@ -31,3 +31,34 @@ if [ ${#missing[@]} -gt 0 ]; then
 elif [ "${need_update:-0}" = 1 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
 fi
+
+# The Windows programs only inflate: the build makes zlib's inflating half from Debian's
+# zlib source package, optimised for size where speed does not count (cmake/WindowsZlib.cmake),
+# instead of linking the whole prebuilt mingw library. The source is fetched once, through a
+# source index of the suites this machine installs from, kept apart from the system's lists.
+# The version is pinned: the same as the mingw zlib's (libz-mingw-w64-dev).
+zlib_version=1:1.2.13.dfsg-1
+zlib_source=${JOV_ZLIB_SOURCE_DIR:-/usr/local/src/jovsetup/zlib-1.2.13}
+if [ ! -f "$zlib_source/inflate.c" ]; then
+  apt_dir=$(mktemp -d)
+  trap 'rm -rf "$apt_dir"' EXIT
+  mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/get"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/parts/$(basename "$f")"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] && sed -n 's/^deb[[:space:]]/deb-src /p' "$f" >>"$apt_dir/parts/lines.list"
+  done
+  apt_private=(-o Dir::Etc::SourceList="$apt_dir/parts/lines.list" -o Dir::Etc::SourceParts="$apt_dir/parts"
+               -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
+  touch "$apt_dir/parts/lines.list"
+  apt-get "${apt_private[@]}" update -qq
+  (cd "$apt_dir/get" && apt-get "${apt_private[@]}" source -qq "zlib=$zlib_version" >/dev/null)
+  unpacked=$(find "$apt_dir/get" -mindepth 2 -maxdepth 2 -name inflate.c -printf '%h\n' | head -1)
+  [ -n "$unpacked" ] || { echo "install-deps: Debian's zlib source did not unpack" >&2; exit 1; }
+  "${sudo_cmd[@]}" mkdir -p "$(dirname "$zlib_source")"
+  "${sudo_cmd[@]}" rm -rf "$zlib_source.new"
+  "${sudo_cmd[@]}" cp -r "$unpacked" "$zlib_source.new"
+  "${sudo_cmd[@]}" mv "$zlib_source.new" "$zlib_source"
+  rm -rf "$apt_dir"
+fi
