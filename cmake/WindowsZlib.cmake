@@ -22,8 +22,8 @@ target_include_directories(jov_zlib PRIVATE "${JOV_ZLIB_SOURCE_DIR}")
 # Raw streams only: no gzip wrapper, so no header parsing for it.
 target_compile_definitions(jov_zlib PRIVATE NO_GZIP)
 target_compile_options(jov_zlib PRIVATE -Os -w)
-set_source_files_properties("${JOV_ZLIB_SOURCE_DIR}/inffast.c" "${JOV_ZLIB_SOURCE_DIR}/crc32.c"
-                            PROPERTIES COMPILE_OPTIONS -O2)
+set_source_files_properties("${JOV_ZLIB_SOURCE_DIR}/inffast.c" PROPERTIES COMPILE_OPTIONS -O2)
+set_source_files_properties("${JOV_ZLIB_SOURCE_DIR}/crc32.c" PROPERTIES COMPILE_OPTIONS -O3)
 add_library(ZLIB::ZLIB ALIAS jov_zlib)
 
 # Windows tests that write archives themselves deflate: they add the prebuilt library,
