@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
-#include <algorithm>
 #include <atomic>
+#include "common/merge_sort.h"
 #include "common/worker_threads.h"
 #include "payload/ahead_store.h"
 #include "payload/entry_content.h"
@@ -136,8 +136,9 @@ int prepare(CheckJob* job) {
     job->sliceCrcs = job->order + job->taskCount;
     job->entryCrcs = job->sliceCrcs + job->sliceCount;
     job->entryFaults = (unsigned char*)(job->entryCrcs + h.entryCount);
-    uint64_t* costs = (uint64_t*)malloc((size_t)job->taskCount * sizeof(uint64_t) + 1);
+    uint64_t* costs = (uint64_t*)malloc((size_t)job->taskCount * (sizeof(uint64_t) + sizeof(uint32_t)) + 1);
     if (!costs) return 1;
+    uint32_t* scratch = (uint32_t*)(costs + job->taskCount);
     job->total = span;
     for (uint32_t t = 0; t < job->taskCount; t++) {
         job->order[t] = t;
@@ -147,8 +148,7 @@ int prepare(CheckJob* job) {
             job->total += e.storedSize;
     }
     // Costliest first, so that the last task to end is a short one.
-    std::stable_sort(job->order, job->order + job->taskCount,
-                     [&](uint32_t a, uint32_t b) { return costs[a] > costs[b]; });
+    mergeSort(job->order, scratch, job->taskCount, [&](uint32_t a, uint32_t b) { return costs[a] > costs[b]; });
     free(costs);
     return 0;
 }

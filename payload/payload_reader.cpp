@@ -3,6 +3,7 @@
 // operations below walk it without further bounds tests.
 #include "payload/payload_reader.h"
 #include "common/ascii_case.h"
+#include "common/merge_sort.h"
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -107,28 +108,6 @@ struct IndexOrder {
     }
 };
 
-// Stable merge sort, bottom up: runs of 1, 2, 4 ... entries are merged from one list
-// into the other, the left run first on ties. scratch holds n entries. A few hundred
-// bytes of code where the library's sort takes kilobytes, at the same speed.
-void sortIndex(uint32_t* list, uint32_t* scratch, uint32_t n, IndexOrder order) {
-    uint32_t* from = list;
-    uint32_t* to = scratch;
-    for (uint32_t width = 1; width < n; width *= 2) {
-        for (uint32_t start = 0; start < n; start += 2 * width) {
-            uint32_t mid = n - start > width ? start + width : n;
-            uint32_t end = n - mid > width ? mid + width : n;
-            uint32_t i = start, j = mid, k = start;
-            while (i < mid && j < end) to[k++] = order(from[j], from[i]) ? from[j++] : from[i++];
-            while (i < mid) to[k++] = from[i++];
-            while (j < end) to[k++] = from[j++];
-        }
-        uint32_t* merged = to;
-        to = from;
-        from = merged;
-    }
-    if (from != list) memcpy(list, from, (size_t)n * sizeof *list);
-}
-
 // 0 when the index is built, 1 when memory fails, ARCHIVE_BAD_SHARED when an entry
 // shares what it may not (the index is then released).
 int buildIndex(PayloadArchive* a) {
@@ -163,9 +142,9 @@ int buildIndex(PayloadArchive* a) {
                                                                                      : dataStart(a->formatVersion, e);
         at += e.headerLength;
     }
-    sortIndex(a->byStage, scratch, n, IndexOrder{a, true, false});
-    sortIndex(a->byName, scratch, n, IndexOrder{a, false, true});
-    sortIndex(a->byStageName, scratch, n, IndexOrder{a, true, true});
+    mergeSort(a->byStage, scratch, n, IndexOrder{a, true, false});
+    mergeSort(a->byName, scratch, n, IndexOrder{a, false, true});
+    mergeSort(a->byStageName, scratch, n, IndexOrder{a, true, true});
     free(scratch);
     return 0;
 }
