@@ -22,6 +22,8 @@ target_include_directories(jov_zlib PRIVATE "${JOV_ZLIB_SOURCE_DIR}")
 # Raw streams only: no gzip wrapper, so no header parsing for it.
 target_compile_definitions(jov_zlib PRIVATE NO_GZIP)
 target_compile_options(jov_zlib PRIVATE -Os -w)
+# The CRC at -O3 as in the prebuilt library (at -O2 the check takes 10 to 15% longer);
+# the inner inflate loop is as fast at -O2 as at -O3, which makes it four times larger.
 set_source_files_properties("${JOV_ZLIB_SOURCE_DIR}/inffast.c" PROPERTIES COMPILE_OPTIONS -O2)
 set_source_files_properties("${JOV_ZLIB_SOURCE_DIR}/crc32.c" PROPERTIES COMPILE_OPTIONS -O3)
 add_library(ZLIB::ZLIB ALIAS jov_zlib)

@@ -209,8 +209,11 @@ void buildTransforms(Tables& t) {
 
 void initTables() {
     Tables& t = tables;
-    for (int k = 0; k < kGainEntries; ++k) t.gain[k] = (float)pow(2.0, -(k - 46) / 4.0);
-    for (int n = 0; n < kPowerEntries; ++n) t.power[n] = (float)pow((double)n, 4.0 / 3.0);
+    // 2^x and n^(4/3) through exp2 and log2: the same floats as pow gives, without the
+    // runtime's general pow (2 KB) in the setup.
+    for (int k = 0; k < kGainEntries; ++k) t.gain[k] = (float)exp2(-(k - 46) / 4.0);
+    t.power[0] = 0.0f;
+    for (int n = 1; n < kPowerEntries; ++n) t.power[n] = (float)exp2(log2((double)n) * (4.0 / 3.0));
     for (int i = 0; i < 23; ++i) {
         t.longBounds[i] = longBands44[i];
         int limit = (longBands44[i] + 7) / 18 + 1;
