@@ -16,12 +16,7 @@ seconds=${2:-240}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A signal with tones, noise and bursts, so that the encoder uses all its tools.
-sox -n -r 44100 -c 2 -b 16 "$work/tones.wav" synth "$seconds" sine 220 sine 330 vol 0.2 2>/dev/null
-sox -n -r 44100 -c 2 -b 16 "$work/noise.wav" synth "$seconds" pinknoise vol 0.15 2>/dev/null
-sox -n -r 44100 -c 2 -b 16 "$work/bursts.wav" synth 0.01 whitenoise vol 0.5 pad 0 0.49 \
-  repeat $((seconds * 2 - 1)) 2>/dev/null
-sox -m "$work/tones.wav" "$work/noise.wav" "$work/bursts.wav" "$work/signal.wav" 2>/dev/null
+"$root/bench/decoder/make_signal.sh" "$work" "$seconds"
 lame --quiet --resample 44.1 -b 128 -m s "$work/signal.wav" "$work/cbr128.mp3"
 lame --quiet --resample 44.1 -V 2 "$work/signal.wav" "$work/vbr2.mp3"
 lame --quiet --resample 44.1 -b 320 "$work/signal.wav" "$work/cbr320.mp3"
