@@ -36,18 +36,18 @@ unsigned char* readWhole(const char* path, DWORD* size) {
 }
 
 // One check of the archive; -1 when it does not pass.
-double checkOnce(const PayloadArchive& archive) {
+double checkOnce(const void* archive) {
     ArchiveCheck check;
     double t0 = now();
-    if (!checkArchiveKeeping(archive, nullptr, &check, nullptr, 1)) return -1;
+    if (!checkArchiveKeeping(*(const PayloadArchive*)archive, nullptr, &check, nullptr, 1)) return -1;
     return now() - t0;
 }
 
 // The whole track as 16-bit pairs, as the player takes it; -1 when it cannot play.
-double decodeOnce(const Album* album) {
+double decodeOnce(const void* album) {
     static short pcm[2 * 8192];
     double t0 = now();
-    AlbumTrack* track = openTrack(album, 0, 0);
+    AlbumTrack* track = openTrack((const Album*)album, 0, 0);
     if (!track) return -1;
     uint64_t length = (track->frameCount - 1) * ALBUM_SAMPLES_PER_FRAME;
     for (uint64_t at = 0; at < length; at += 8192) {
@@ -58,6 +58,17 @@ double decodeOnce(const Album* album) {
     return now() - t0;
 }
 
+// The fastest of rounds runs of once, or -1 when one fails.
+double fastest(double (*once)(const void*), const void* what, int rounds) {
+    double best = -1;
+    for (int r = 0; r < rounds; ++r) {
+        double t = once(what);
+        if (t < 0) return -1;
+        if (best < 0 || t < best) best = t;
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +77,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int rounds = atoi(argv[3]);
-    double best = -1;
+    double best;
     if (strcmp(argv[1], "check") == 0) {
         DWORD size = 0;
         unsigned char* bytes = readWhole(argv[2], &size);
@@ -75,14 +86,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "stub_speed: %s is no archive\n", argv[2]);
             return 1;
         }
-        for (int r = 0; r < rounds; ++r) {
-            double t = checkOnce(archive);
-            if (t < 0) {
-                fprintf(stderr, "stub_speed: %s does not pass its check\n", argv[2]);
-                return 1;
-            }
-            if (best < 0 || t < best) best = t;
-        }
+        best = fastest(checkOnce, &archive, rounds);
     } else {
         buildDecoderTables();
         Album* album = openAlbum(argv[2], nullptr, 0);
@@ -90,15 +94,12 @@ int main(int argc, char** argv) {
             fprintf(stderr, "stub_speed: %s is no album\n", argv[2]);
             return 1;
         }
-        for (int r = 0; r < rounds; ++r) {
-            double t = decodeOnce(album);
-            if (t < 0) {
-                fprintf(stderr, "stub_speed: track 0 of %s cannot be played\n", argv[2]);
-                return 1;
-            }
-            if (best < 0 || t < best) best = t;
-        }
+        best = fastest(decodeOnce, album, rounds);
         closeAlbum(album);
+    }
+    if (best < 0) {
+        fprintf(stderr, "stub_speed: %s fails its %s\n", argv[2], argv[1]);
+        return 1;
     }
     printf("%.0f\n", best);
     return 0;
