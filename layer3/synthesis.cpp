@@ -82,8 +82,10 @@ inline void dct18(const float* x, float* z) {
     }
 }
 
-inline void longBlock(const float* in, const float* window, const float* add, float* fill,
-                      float (*out)[32], int sb) {
+// The two blocks stay out of line: -O3 would inline each at every call in hybrid, which
+// makes it 7 KB larger in the setup and runs more instructions, not fewer.
+__attribute__((noinline)) void longBlock(const float* in, const float* window, const float* add, float* fill,
+                                         float (*out)[32], int sb) {
     float z[18];
     dct18(in, z);
     // Sample i takes z[longSource[i]]: i + 9, then 26 - i, then i - 27.
@@ -93,8 +95,8 @@ inline void longBlock(const float* in, const float* window, const float* add, fl
     for (int i = 27; i < 36; ++i) fill[i - 18] = window[i] * z[i - 27];
 }
 
-inline void shortBlock(const float* in, const float* window, const float* add, float* fill,
-                       float (*out)[32], int sb) {
+__attribute__((noinline)) void shortBlock(const float* in, const float* window, const float* add, float* fill,
+                                          float (*out)[32], int sb) {
     float block[36] = {0};
     for (int w = 0; w < 3; ++w) {
         float y[6];
