@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "layer3/intensity_stereo.h"
 #include "layer3/layer3_tables.h"
 #include "layer3/side_info.h"
 #include "layer3/spectrum.h"

@@ -1,5 +1,5 @@
 // Spectral decoding of one granule and channel: scale factors, Huffman decoding
-// with requantisation in one pass, and the joint stereo processing.
+// with requantisation in one pass, and middle/side stereo.
 #pragma once
 #include "layer3/bit_reader.h"
 #include "layer3/side_info.h"
@@ -17,7 +17,5 @@ int decodeSpectrum(BitReader& reader, float* spectrum, const int* scalefactors, 
 // side signal and leaves left in spectrum 0 and right in spectrum 1.
 int decodeSpectrumMidSide(BitReader& reader, float* spectrum0, float* spectrum1, const int* scalefactors,
                           GranuleInfo& info, int part2Length);
-void applyIntensityStereo(float* spectrum0, float* spectrum1, const int* scalefactors, const GranuleInfo& info,
-                          int midSide);
 
 }  // namespace layer3

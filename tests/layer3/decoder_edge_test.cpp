@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "layer3/intensity_stereo.h"
 #include "layer3/layer3_decoder.h"
 #include "layer3/layer3_tables.h"
 #include "layer3/spectrum.h"
