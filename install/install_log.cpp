@@ -60,6 +60,7 @@ static void applyScramble(unsigned char* bytes, size_t length, size_t offset, in
 
 void scrambleLogBytes(unsigned char* bytes, size_t length) { applyScramble(bytes, length, 0, 1); }
 void unscrambleLogBytes(unsigned char* bytes, size_t length) { applyScramble(bytes, length, 0, -1); }
+void unscrambleLogPiece(unsigned char* bytes, size_t length, size_t offset) { applyScramble(bytes, length, offset, -1); }
 
 void logFileDigest(const InstallLog& log, char (&hex)[SHA256_HEX_CAPACITY]) {
     Sha256 hash;

@@ -26,6 +26,8 @@ int addRecord(InstallLog* log, const char* kind, const char* value, const char* 
 
 void scrambleLogBytes(unsigned char* bytes, size_t length);
 void unscrambleLogBytes(unsigned char* bytes, size_t length);
+// The same for a piece of the file that begins at byte offset.
+void unscrambleLogPiece(unsigned char* bytes, size_t length, size_t offset);
 
 // The value of the product's uninstall entry that holds the SHA-256 of the log file as
 // written (its scrambled bytes), in hexadecimal. Only an administrator can write it,

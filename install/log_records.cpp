@@ -177,6 +177,39 @@ int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine) {
     return result;
 }
 
+int findLogRecord(const char* path, bool (*found)(const LogRecord& record), LogRecord* record) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return LogUnreadable;
+    // A record's line is far shorter than a piece; what is left of one continues it.
+    char piece[8192];
+    size_t kept = 0, offset = 0, got;
+    int result = -1;  // still looking
+    uint32_t line = 0;
+    while (result < 0 && (got = fread(piece + kept, 1, sizeof piece - kept, f)) > 0) {
+        unscrambleLogPiece(reinterpret_cast<unsigned char*>(piece + kept), got, offset);
+        offset += got;
+        size_t length = kept + got, at = 0;
+        for (const char* end; result < 0 && (end = static_cast<const char*>(memchr(piece + at, '\n', length - at)));
+             at = static_cast<size_t>(end - piece) + 1) {
+            size_t n = static_cast<size_t>(end - piece) - at;
+            bool parsed = n > 0 && piece[at + n - 1] == '\r' && parseRecord(piece + at, n - 1, record);
+            if (++line == 1 && (!parsed || strcmp(record->kind, formatKind)))
+                result = LogNotALog;
+            else if (!parsed)
+                result = LogBadRecord;
+            else if (found(*record))
+                result = LogReadOk;
+        }
+        if (result < 0 && at == 0 && length == sizeof piece) result = LogBadRecord;  // longer than any record
+        kept = length - at;
+        memmove(piece, piece + at, kept);
+    }
+    if (ferror(f)) result = LogUnreadable;
+    fclose(f);
+    if (result >= 0) return result;
+    return line == 0 ? LogNotALog : kept ? LogCutShort : LogNoSuchRecord;
+}
+
 void freeLogRecords(LogRecords* records) {
     free(records->records);
     *records = LogRecords{};
@@ -191,6 +224,7 @@ const char* logReadProblem(int result) {
     case LogCutShort: return "it is cut short";
     case LogTooLarge: return "it is far too large to be an install log";
     case LogUnreadable: return "it cannot be read";
+    case LogNoSuchRecord: return "it does not record what was looked for";
     default: return "there is not enough memory to read it";
     }
 }

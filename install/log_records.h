@@ -37,6 +37,7 @@ enum LogReadResult {
     LogTooLarge,
     LogUnreadable,   // the file cannot be opened or read
     LogNoMemory,
+    LogNoSuchRecord, // findLogRecord: every record was read, none was the one looked for
 };
 
 // Parses unscrambled text. On success out holds the records; on failure out is empty
@@ -53,6 +54,13 @@ int readLogFileDigest(const char* path, unsigned char** bytes, size_t* length, c
 // Reads the file at path whole, then as readLogRecords.
 int loadLogFile(const char* path, LogRecords* out, uint32_t* badLine);
 void freeLogRecords(LogRecords* records);
+// Reads the file at path a piece at a time, one record after another from the first,
+// and stops at the first record that found answers true for, copied into *record:
+// for a reader that needs one record and no memory for the others. LogReadOk when one
+// was found; LogNoSuchRecord when none was; LogNotALog when the file does not begin with
+// a log's header; LogBadRecord or LogCutShort at a line before it that is no record;
+// LogUnreadable.
+int findLogRecord(const char* path, bool (*found)(const LogRecord& record), LogRecord* record);
 
 // A short text saying why a log was refused, e.g. "it is not an install log".
 const char* logReadProblem(int result);

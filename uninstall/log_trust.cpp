@@ -14,9 +14,13 @@ const char* uninstallEntryName(const char* keyPath) {
     return keyPath + n + 1;
 }
 
+const char* entryNameOfRecord(const LogRecord& r) {
+    return strcmp(r.kind, "CK") ? nullptr : uninstallEntryName(r.value);
+}
+
 const char* recordedEntryName(const LogRecords& log) {
     for (uint32_t i = LOG_HEADER_RECORDS; i < log.count; i++) {
-        const char* name = strcmp(log.records[i].kind, "CK") ? nullptr : uninstallEntryName(log.records[i].value);
+        const char* name = entryNameOfRecord(log.records[i]);
         if (name) return name;
     }
     return "";

@@ -26,6 +26,8 @@ extern const char UNINSTALL_KEY_PATH[];  // "HKLM\" and UNINSTALL_KEY
 // The entry's name when keyPath is an uninstall entry itself (UNINSTALL_KEY_PATH, a
 // backslash and one level, ASCII case ignored); null otherwise.
 const char* uninstallEntryName(const char* keyPath);
+// The uninstall entry a key record ("CK") names, or null when it names none.
+const char* entryNameOfRecord(const LogRecord& r);
 // The uninstall entry the log's setup made: the name of the first key record that is
 // one; "" when the log records none.
 const char* recordedEntryName(const LogRecords& log);

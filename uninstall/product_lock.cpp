@@ -11,15 +11,16 @@ namespace {
 
 const char caption[] = "JovSetup Uninstall";
 
-// The entry's name by what the log records; the log is not trusted yet, and needs not
-// be: a wrong name only takes another product's lock for a moment.
+bool namesAnEntry(const LogRecord& r) { return entryNameOfRecord(r) != nullptr; }
+
+// The entry's name by what the log records, read no further than the record that names
+// it (the log is read whole again once the lock is held: it may change until then).
+// The log is not trusted yet, and needs not be: a wrong name only takes another
+// product's lock for a moment.
 void entryOfLog(const char* logPath, char (&name)[ENTRY_NAME_CAPACITY]) {
     name[0] = '\0';
-    LogRecords log;
-    if (loadLogFile(logPath, &log, nullptr) == LogReadOk) {
-        copyTextCut(name, recordedEntryName(log));
-        freeLogRecords(&log);
-    }
+    static LogRecord record;
+    if (findLogRecord(logPath, namesAnEntry, &record) == LogReadOk) copyTextCut(name, entryNameOfRecord(record));
     if (!name[0]) findLogEntry(logPath, nullptr, "", name);
 }
 

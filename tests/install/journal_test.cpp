@@ -67,13 +67,17 @@ TEST(JournalText, ACutShortOrBrokenLineNamesNothing) {
     for (const auto& c : cases) {
         Indexed journal(c.text);
         ASSERT_EQ(c.firsts.size(), journal.index.count) << c.text;
-        for (uint32_t i = 0; i < journal.index.count; i++) EXPECT_EQ(c.firsts[i], journal.at(i).first) << c.text;
+        for (uint32_t i = 0; i < journal.index.count; i++) {
+            EXPECT_EQ(c.firsts[i], journal.at(i).first) << c.text;
+        }
         // One at a time in their order, the same records.
         JournalRecord one;
         size_t pos = 0;
         uint32_t k = 0;
         for (; nextJournalRecord(c.text, strlen(c.text), &pos, &one) == 0; k++) {
-            if (k < c.firsts.size()) EXPECT_EQ(c.firsts[k], one.first) << c.text;
+            if (k < c.firsts.size()) {
+                EXPECT_EQ(c.firsts[k], one.first) << c.text;
+            }
         }
         EXPECT_EQ(c.firsts.size(), k) << c.text;
         EXPECT_EQ(1, nextJournalRecord(c.text, strlen(c.text), &pos, &one));

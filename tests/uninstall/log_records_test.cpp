@@ -1,6 +1,7 @@
 // Reading install logs back: what the setup's writer produces comes back record for
 // record; anything else is refused with the reason and the line at fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdio.h>
 #include "log_fixture.h"
 
@@ -120,6 +121,53 @@ TEST(LogRecords, LoadLogFileReadsScrambledFilesAndRefusesMissingOnes) {
     freeLogRecords(&log);
     remove(path);
     EXPECT_EQ(LogUnreadable, loadLogFile(path, &log, nullptr));
+}
+
+// The record looked for is found however far into the file it lies, across the pieces
+// the file is read in, and nothing after it is read: what follows it may be anything.
+bool isKeyRecord(const LogRecord& r) { return strcmp(r.kind, "CK") == 0; }
+
+TEST(LogRecords, FindLogRecordStopsAtTheFirstRecordLookedFor) {
+    std::vector<FixtureRecord> files;
+    for (int i = 0; i < 3000; i++) files.push_back({"WF", "C:\\P\\file" + std::to_string(i) + ".txt", "c"});
+    std::vector<FixtureRecord> keyLast = files;
+    keyLast.push_back({"CK", "HKLM\\Software\\Jov", "c"});
+    const std::string withKey = logText(keyLast), head = logText({{"CK", "HKLM\\Software\\Jov", "c"}});
+    const struct {
+        const char* what;
+        std::string bytes;
+        int result;
+    } cases[] = {
+        {"after 3,000 records", scrambled(withKey), LogReadOk},
+        {"followed by what is no record", scrambled(head + "broken\r\nWF=\"C:\\cut"), LogReadOk},
+        {"none", scrambled(logText(files)), LogNoSuchRecord},
+        {"a broken record before it", scrambled(logText({{"WF", "C:\\a", "c"}}) + "broken\r\n" +
+                                                withKey.substr(withKey.size() - 40)),
+         LogBadRecord},
+        {"cut short before it", scrambled(withKey.substr(0, withKey.size() - 10)), LogCutShort},
+        {"a line longer than any record", scrambled(logText({}) + std::string(20000, 'W') + "\r\n" + head), LogBadRecord},
+        {"not scrambled", withKey, LogNotALog},
+        {"empty", "", LogNotALog},
+    };
+    char path[] = "/tmp/find_log_record_testXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* f = fopen(path, "wb");
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        fclose(f);
+        LogRecord r{};
+        EXPECT_EQ(c.result, findLogRecord(path, isKeyRecord, &r));
+        if (c.result == LogReadOk) {
+            EXPECT_STREQ("HKLM\\Software\\Jov", r.value);
+            EXPECT_STREQ("c", r.detail);
+        }
+    }
+    remove(path);
+    LogRecord r;
+    EXPECT_EQ(LogUnreadable, findLogRecord(path, isKeyRecord, &r));
 }
 
 }  // namespace
