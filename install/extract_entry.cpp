@@ -6,6 +6,7 @@
 #include "install/entry_text.h"
 #include "install/file_date.h"
 #include "install/file_write.h"
+#include "payload/solid_read.h"
 #include "common/folder_links.h"
 #include "install/folder_path.h"
 #include "install/progress_bars.h"
@@ -30,6 +31,10 @@ static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
     return writeFilePiece(static_cast<FileWrite*>(write), piece, length);
 }
 
+// The copy takes the entries of a solid block in order: they come out of one decoding
+// of the block, each handed over as it passes. Only the install worker copies.
+static SolidRead copyReader;
+
 static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
                         bool replacing) {
     FileWrite write;
@@ -46,7 +51,7 @@ static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime,
     } else {
         ContentSink sink = {takePiece, &write};
         uint32_t window = startCopyWindow(index);
-        failed = streamEntry(payload, index, &sink);
+        failed = streamEntryInOrder(payload, index, &sink, &copyReader);
         endCopyWindow(window);
     }
     giveBackCheckedEntry(index, kept);
@@ -207,7 +212,7 @@ static int createFolderStage() {
     return 0;
 }
 
-int32_t runCopyStages() {
+static int32_t copyStages() {
     int32_t first = controlStageProperty("?CopyFirst");
     int32_t last = controlStageProperty("?CopyLast");
     if (first == -1 || last == -1) return ANSWER_FAILED;
@@ -233,4 +238,11 @@ int32_t runCopyStages() {
         }
     }
     return ANSWER_DONE;
+}
+
+int32_t runCopyStages() {
+    openSolidRead(&copyReader, payload);
+    int32_t answer = copyStages();
+    closeSolidRead(&copyReader);
+    return answer;
 }

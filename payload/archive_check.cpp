@@ -12,6 +12,7 @@
 #include "payload/ahead_store.h"
 #include "payload/entry_content.h"
 #include "payload/payload_format.h"
+#include "payload/solid_read.h"
 
 namespace {
 
@@ -60,9 +61,29 @@ void advance(void* context, uint32_t bytes) {
     reportProgress(job);
 }
 
+// A solid block is checked whole by the task of its head, in one decoding, each
+// member's verdict kept as it passes; the other members' tasks have nothing to do.
+void checkBlock(CheckJob* job, const SolidPlace& block) {
+    SolidRead reader;
+    openSolidRead(&reader, *job->archive);
+    reader.advance = advance;
+    reader.context = job;
+    for (int32_t i = block.head; i <= block.last; i++) {
+        SolidPlace place;
+        if (!solidPlace(*job->archive, i, &place) || place.head != block.head) continue;
+        job->entryFaults[i] = (unsigned char)readSolidEntry(&reader, i, nullptr, &job->entryCrcs[i]);
+    }
+    closeSolidRead(&reader);
+}
+
 void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
     PayloadEntryHeader e;
     entryRecord(*job->archive, (int32_t)index, &e);
+    SolidPlace block;
+    if (solidPlace(*job->archive, (int32_t)index, &block)) {
+        if (block.head == (int32_t)index) checkBlock(job, block);
+        return;
+    }
     // Data shared with an earlier entry is that entry's, checked with it against the
     // same sizes and CRC; a fault there is named at the earlier, lower index.
     if (sharesData(e)) {
@@ -121,7 +142,8 @@ uint64_t taskCost(const CheckJob& job, uint32_t task) {
     PayloadEntryHeader e;
     entryRecord(*job.archive, (int32_t)task, &e);
     if (sharesData(e)) return 0;
-    return (uint64_t)e.storedSize * (e.flags == PAYLOAD_FLAG_STORED ? 1 : e.flags == PAYLOAD_FLAG_LZMA ? LZMA_COST : INFLATE_COST);
+    uint16_t method = e.flags & ~PAYLOAD_FLAG_SOLID;
+    return (uint64_t)e.storedSize * (method == PAYLOAD_FLAG_STORED ? 1 : method == PAYLOAD_FLAG_LZMA ? LZMA_COST : INFLATE_COST);
 }
 
 // Sets up the job's lists: 0, or 1 when memory fails.

@@ -10,9 +10,6 @@ namespace {
 // Deflate cannot expand one byte of input into more than this many bytes of
 // output (258-byte matches coded in two bits each).
 enum { DEFLATE_MAX_RATIO = 1032 };
-// Nor can LZMA more than about 7100 (a rep match of 273 bytes in 14 decisions, each of
-// which costs at least -log2(2017/2048) bits): a bound with room to spare.
-enum { LZMA_MAX_RATIO = 8192 };
 // A stored entry's CRC is taken in steps of this size, so that progress moves.
 const uint32_t STORED_CRC_STEP = 1 << 20;
 

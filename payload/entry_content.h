@@ -6,6 +6,10 @@
 #include "payload/payload_reader.h"
 
 const uint32_t CONTENT_STEP = 65536;  // input handed to the inflater at a time
+// LZMA cannot expand one byte of input into more than about 7100 (a rep match of 273
+// bytes in 14 decisions, each of which costs at least -log2(2017/2048) bits): a bound
+// with room to spare.
+enum { LZMA_MAX_RATIO = 8192 };
 
 struct ContentOutput {
     unsigned char* whole;  // room for unpackedSize bytes; null to produce in pieces
@@ -23,7 +27,8 @@ struct ContentOutput {
 // The length bytes at archive offset at: in place in the block, or read through the
 // archive's source into buffer. Null when the source fails.
 const unsigned char* archiveBytes(const PayloadArchive& a, uint32_t at, uint32_t length, unsigned char* buffer);
-// 1 when the flags are known and the sizes can be true.
+// 1 when the flags are known and the sizes can be true; 0 for an entry of a solid
+// block, which only payload/solid_read.h produces.
 int sizesPossible(const PayloadEntryHeader& e);
 // 1 when the content could be produced, has exactly unpackedSize bytes and every
 // piece was taken; crc, when given, gets the CRC-32 of what was produced.

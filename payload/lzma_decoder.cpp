@@ -185,22 +185,50 @@ unsigned char literal(Decoder* d, Prob* probs, int afterMatch, uint32_t rep0) {
     return (unsigned char)symbol;
 }
 
-// Runs the stream to unpackedSize bytes: 1 when it got there without a fault.
-int run(Decoder* d, Model* m, unsigned lc, unsigned lp, unsigned pb, uint32_t dictionary, uint32_t unpackedSize) {
-    uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0;
-    unsigned state = 0;
-    uint32_t pbMask = (1u << pb) - 1;
-    while (d->produced < unpackedSize) {
-        if (d->failed || d->refused) return 0;
+// A stream under way: the range coder and window, the model, and the state of the
+// symbol loop between two calls.
+struct Stream {
+    Decoder d;
+    Model* m;
+    unsigned lc, lp, pb;
+    uint32_t dictionary, unpackedSize;
+    uint32_t rep0, rep1, rep2, rep3;
+    unsigned state;
+    uint32_t pending;  // bytes of the last match still to copy
+    int bad;           // a fault: every later call fails
+};
+
+// Runs the stream on until limit bytes are out: 1 when it got there without a fault.
+// A match may run past limit; the rest of it comes first on the next call.
+int run(Stream* s, uint32_t limit) {
+    Decoder* d = &s->d;
+    Model* m = s->m;
+    uint32_t rep0 = s->rep0, rep1 = s->rep1, rep2 = s->rep2, rep3 = s->rep3;
+    unsigned state = s->state;
+    uint32_t pbMask = (1u << s->pb) - 1;
+    uint32_t len = s->pending;
+    int good = 1;
+    for (;;) {
+        while (len && d->produced < limit) {
+            put(d, back(d, rep0));
+            len--;
+        }
+        if (d->produced >= limit) break;
+        if (d->failed || d->refused) {
+            good = 0;
+            break;
+        }
         uint32_t posState = d->produced & pbMask;
         if (!bit(d, &m->isMatch[state][posState])) {
-            put(d, literal(d, literalProbs(d, m, lc, lp), state >= 7, rep0));
+            put(d, literal(d, literalProbs(d, m, s->lc, s->lp), state >= 7, rep0));
             state = state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
             continue;
         }
-        uint32_t len;
         if (bit(d, &m->isRep[state])) {
-            if (!d->full) return 0;
+            if (!d->full) {
+                good = 0;
+                break;
+            }
             if (!bit(d, &m->isRepG0[state])) {
                 if (!bit(d, &m->isRep0Long[state][posState])) {
                     state = state < 7 ? 9 : 11;
@@ -233,14 +261,21 @@ int run(Decoder* d, Model* m, unsigned lc, unsigned lp, unsigned pb, uint32_t di
             state = state < 7 ? 7 : 10;
             rep0 = distance(d, m, len);
             // The end marker (a distance of all ones) has no place in a stream of known size.
-            if (rep0 >= d->full || rep0 >= dictionary) return 0;
+            if (rep0 >= d->full || rep0 >= s->dictionary) {
+                good = 0;
+                break;
+            }
         }
         len += MATCH_MIN;
-        if (len > unpackedSize - d->produced) return 0;
-        while (len--) put(d, back(d, rep0));
+        if (len > s->unpackedSize - d->produced) {
+            good = 0;
+            break;
+        }
     }
-    normalize(d);
-    return !d->failed && !d->refused && d->code == 0;
+    s->rep0 = rep0, s->rep1 = rep1, s->rep2 = rep2, s->rep3 = rep3;
+    s->state = state;
+    s->pending = len;
+    return good && !d->failed && !d->refused;
 }
 
 }  // namespace
@@ -266,33 +301,66 @@ uint32_t lzmaWindowSize(const unsigned char* header, uint32_t unpackedSize) {
     return size ? size : 1;
 }
 
-int decodeLzma(const LzmaJob& job, uint32_t unpackedSize) {
-    Decoder d;
-    memset(&d, 0, sizeof d);
+struct LzmaStream : Stream {};
+
+LzmaStream* openLzmaStream(const LzmaJob& job, uint32_t unpackedSize) {
+    LzmaStream* s = (LzmaStream*)calloc(1, sizeof(LzmaStream));
+    if (!s) return nullptr;
+    Decoder& d = s->d;
     d.job = &job;
+    s->unpackedSize = unpackedSize;
     unsigned char header[LZMA_HEADER_SIZE];
     for (int i = 0; i < LZMA_HEADER_SIZE; i++) header[i] = inputByte(&d);
-    unsigned lc, lp, pb;
-    uint32_t dictionary;
-    if (d.failed || !headerFields(header, &lc, &lp, &pb, &dictionary)) return 0;
+    int good = !d.failed && headerFields(header, &s->lc, &s->lp, &s->pb, &s->dictionary);
     // The range coder starts with a zero byte and four bytes of code.
-    if (inputByte(&d) != 0) return 0;
+    good = good && inputByte(&d) == 0;
     for (int i = 0; i < 4; i++) d.code = (d.code << 8) | inputByte(&d);
     d.range = 0xFFFFFFFF;
-    if (d.failed || d.code == d.range) return 0;
-    size_t literals = (size_t)0x300 << (lc + lp);
-    Model* m = (Model*)malloc(sizeof(Model) + (literals - 1) * sizeof(Prob));
-    if (!m) return 0;
-    Prob* p = (Prob*)m;
-    for (size_t i = 0, n = sizeof(Model) / sizeof(Prob) - 1 + literals; i < n; i++) p[i] = PROB_INIT;
-    d.size = job.whole ? (unpackedSize ? unpackedSize : 1) : lzmaWindowSize(header, unpackedSize);
-    d.window = job.whole ? job.whole : (unsigned char*)malloc(d.size);
-    int good = d.window && run(&d, m, lc, lp, pb, dictionary, unpackedSize);
-    if (good) handOver(&d);
+    good = good && !d.failed && d.code != d.range;
+    size_t literals = (size_t)0x300 << (s->lc + s->lp);
+    if (good) s->m = (Model*)malloc(sizeof(Model) + (literals - 1) * sizeof(Prob));
+    if (s->m) {
+        Prob* p = (Prob*)s->m;
+        for (size_t i = 0, n = sizeof(Model) / sizeof(Prob) - 1 + literals; i < n; i++) p[i] = PROB_INIT;
+        d.size = job.whole ? (unpackedSize ? unpackedSize : 1) : lzmaWindowSize(header, unpackedSize);
+        d.window = job.whole ? job.whole : (unsigned char*)malloc(d.size);
+    }
+    if (!d.window) {
+        closeLzmaStream(s);
+        return nullptr;
+    }
+    return s;
+}
+
+int lzmaDecodeUntil(LzmaStream* s, uint32_t produced) {
+    if (produced > s->unpackedSize) s->bad = 1;
+    if (!s->bad && !run(s, produced)) s->bad = 1;
+    // With a room of the whole content, it is handed over once, at the end.
+    if (!s->bad && (!s->d.job->whole || produced == s->unpackedSize)) handOver(&s->d);
+    return !s->bad && !s->d.refused;
+}
+
+int lzmaFinish(LzmaStream* s) {
+    Decoder* d = &s->d;
+    if (s->bad || d->produced != s->unpackedSize || s->pending) return 0;
+    normalize(d);
     // Input left over means the stream is not what its sizes say.
     uint32_t length = 0;
-    good = good && !d.refused && d.next == d.end && (!job.more || job.more(job.context, &d.next, &length) || !length);
-    if (!job.whole) free(d.window);
-    free(m);
+    const LzmaJob& job = *d->job;
+    return !d->failed && !d->refused && d->code == 0 && d->next == d->end &&
+           (!job.more || job.more(job.context, &d->next, &length) || !length);
+}
+
+void closeLzmaStream(LzmaStream* s) {
+    if (!s) return;
+    if (!s->d.job->whole) free(s->d.window);
+    free(s->m);
+    free(s);
+}
+
+int decodeLzma(const LzmaJob& job, uint32_t unpackedSize) {
+    LzmaStream* s = openLzmaStream(job, unpackedSize);
+    int good = s && lzmaDecodeUntil(s, unpackedSize) && lzmaFinish(s);
+    closeLzmaStream(s);
     return good;
 }

@@ -27,3 +27,19 @@ uint32_t lzmaWindowSize(const unsigned char* header, uint32_t unpackedSize);
 // input doing so and ended cleanly, and every piece was taken; 0 on a bad header,
 // corrupt data, input that ends early or runs on, memory that fails, or a piece refused.
 int decodeLzma(const LzmaJob& job, uint32_t unpackedSize);
+
+// The same decoding taken a part at a time, for a stream that holds several contents
+// one after another: each call goes on to a given count of bytes out, and the pieces
+// handed to the job end there. The job must stay in place until the stream is closed.
+struct LzmaStream;
+// Reads the header and the range coder's first bytes; null on a bad header or when
+// memory fails.
+LzmaStream* openLzmaStream(const LzmaJob& job, uint32_t unpackedSize);
+// Decodes on until produced bytes (of unpackedSize) are out in all and handed over.
+// 1 on success; 0 on a fault, a refused piece or a count beyond unpackedSize, after
+// which every call fails.
+int lzmaDecodeUntil(LzmaStream* stream, uint32_t produced);
+// 1 when all unpackedSize bytes are out and the stream ended there cleanly, its input
+// used up, as decodeLzma requires.
+int lzmaFinish(LzmaStream* stream);
+void closeLzmaStream(LzmaStream* stream);

@@ -1,14 +1,29 @@
-// LZMA compression of one content through liblzma (host tools and tests), in the
-// form payload/lzma_decoder.h reads: the five header bytes, then the range coder's
-// bytes of a stream of known size without an end marker.
+// LZMA compression through liblzma (host tools and tests), in the form
+// payload/lzma_decoder.h reads: the five header bytes, then the range coder's bytes of
+// a stream of known size without an end marker.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 #include <vector>
 
 // Largest dictionary the packer uses: the setup keeps a window of this size (or of
-// the content's, when that is smaller) for each entry it decodes in pieces.
+// the content's, when that is smaller) for each stream it decodes in pieces.
 enum { LZMA_PACK_DICTIONARY = 8 << 20 };
+
+// The dictionary a stream of size bytes is made with: no larger than the content
+// needs, so that the setup's window stays small.
+uint32_t lzmaPackDictionary(uint64_t size);
+
+// A stream made a part at a time, for contents that are not held whole.
+struct LzmaEncoder;
+// A stream of exactly size bytes to come; header gets its five bytes. Null when
+// liblzma fails.
+LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header);
+// Compresses length bytes of in and appends what comes out to out; finish with the
+// last of the content. 0 on success.
+int lzmaEncode(LzmaEncoder* encoder, const unsigned char* in, size_t length, int finish,
+               std::vector<unsigned char>* out);
+void closeLzmaEncoder(LzmaEncoder* encoder);
 
 // The stream of in; empty when liblzma fails.
 std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length);

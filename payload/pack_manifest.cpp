@@ -71,8 +71,9 @@ std::string parseLine(const std::string& line, const std::string& folder, PackEn
                       int* skip) {
     std::string rest = line;
     std::string kind = takeWord(&rest);
-    *skip = kind.empty() || kind[0] == '#' || kind == "format" || kind == "compression";
-    if (kind == "format" || kind == "compression") {
+    bool option = kind == "format" || kind == "compression" || kind == "solid";
+    *skip = kind.empty() || kind[0] == '#' || option;
+    if (option) {
         const char* fault = setPackOption(kind, rest, options);
         return fault ? fault + (": '" + rest + "'") : std::string();
     }
@@ -206,6 +207,11 @@ const char* setPackOption(const std::string& key, const std::string& value, Pack
     if (key == "format") {
         if (value != "1" && value != "2") return "unknown format (1 or 2)";
         options->formatVersion = (uint16_t)(value[0] - '0');
+        return nullptr;
+    }
+    if (key == "solid") {
+        if (!value.empty()) return "solid takes no value";
+        options->solid = 1;
         return nullptr;
     }
     if (key != "compression") return "unknown option";

@@ -9,6 +9,7 @@
 //   link     STAGE ^DESK\Shortcut = "Sub Folder\Program.exe" /args   (a target with blanks)
 //   format   2                       (the archive's form: 1, the default, or 2)
 //   compression lzma                  (deflate, the default, or lzma with format 2)
+//   solid                             (with lzma: one solid block per copy stage)
 // The text is UTF-8 (payload/manifest_text.h); source paths are relative to the
 // manifest's folder, with either slash; a file keeps its modification time as its
 // fileTime. Sources are read only when the entries are packed, so memory stays small
@@ -24,8 +25,8 @@
 // regular file.
 int setPackSource(const std::string& path, PackEntry* entry);
 
-// Sets the pack option named key ("format" or "compression") to value; answers what
-// is wrong with them, or null.
+// Sets the pack option named key ("format", "compression", or "solid" with an empty
+// value) to value; answers what is wrong with them, or null.
 const char* setPackOption(const std::string& key, const std::string& value, PackOptions* options);
 
 // Reads the manifest and finds the files it names. 0 on success; 1 with error set to

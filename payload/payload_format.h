@@ -21,6 +21,14 @@ enum {
     // Added to the method: the entry's content is that of the earlier entry whose index
     // is in sharedWith, with the same method, sizes and CRC; it has no data of its own.
     PAYLOAD_FLAG_SHARED = 0x100,
+    // Added to LZMA: the entry belongs to a solid block, one LZMA stream of the contents
+    // of several entries of one stage back to back, in index order (other entries may lie
+    // between them). The block's first entry, its head, holds the stream: its headerOffset
+    // and storedSize name it, and its sharedWith names the block's last entry (itself
+    // when it is alone). Each later member has no data of its own: its sharedWith names
+    // the head, its headerOffset is where its content starts in the block's output, and
+    // its storedSize is 0.
+    PAYLOAD_FLAG_SOLID = 0x200,
 };
 
 // Version 2 keeps no copy of the headers in the entry area: it holds the entries' data

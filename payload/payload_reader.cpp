@@ -10,6 +10,8 @@
 #include <algorithm>
 #include "payload/payload_format.h"
 #include "payload/entry_content.h"
+#include "payload/lzma_decoder.h"
+#include "payload/solid_read.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32
     if (e.nameLength == 0 || e.headerLength != PAYLOAD_ENTRY_FIXED_SIZE + (uint32_t)e.nameLength)
         return ARCHIVE_BAD_BOUNDS;
     if (end - at < e.headerLength || e.name[e.nameLength - 1] != 0) return ARCHIVE_BAD_BOUNDS;
+    // A later member of a solid block has no data: its headerOffset lies in the block's
+    // output (buildIndex holds it to the block).
+    if (h.formatVersion >= 2 && (e.flags & PAYLOAD_FLAG_SOLID) && e.storedSize == 0) return ARCHIVE_OK;
     uint64_t dataEnd = (uint64_t)dataStart(h.formatVersion, e) + e.storedSize;
     if (e.headerOffset < PAYLOAD_HEADER_SIZE || dataEnd > h.directoryOffset) return ARCHIVE_BAD_BOUNDS;
     return ARCHIVE_OK;
@@ -66,9 +71,47 @@ int sharingFault(const PayloadArchive& a, uint32_t index) {
     if (!(e.flags & PAYLOAD_FLAG_SHARED)) return 0;
     if (e.sharedWith >= index) return 1;
     decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &target);
-    return (target.flags & PAYLOAD_FLAG_SHARED) || target.flags != (e.flags & ~PAYLOAD_FLAG_SHARED) ||
+    // A content inside a solid block is reached only through its block.
+    return ((target.flags | e.flags) & (PAYLOAD_FLAG_SHARED | PAYLOAD_FLAG_SOLID)) != PAYLOAD_FLAG_SHARED || target.flags != (e.flags & ~PAYLOAD_FLAG_SHARED) ||
            target.storedSize != e.storedSize || target.unpackedSize != e.unpackedSize ||
            target.contentCrc != e.contentCrc;
+}
+
+// The records of a solid block tell the truth about it: the head holds a stream and
+// names a last member at or after it; each later member names a head before it whose
+// block reaches it, lies in the head's stage, has no data of its own and starts where
+// the member before it ended (running[head], the block's output so far). 0 when index
+// is no member or a sound one.
+int solidFault(const PayloadArchive& a, uint32_t index, uint32_t* running) {
+    PayloadEntryHeader e, head;
+    decodeEntryHeader(a.base + a.recordOffsets[index], &e);
+    if (!(e.flags & PAYLOAD_FLAG_SOLID)) return 0;
+    if (e.flags != (PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_LZMA)) return 1;
+    if (e.sharedWith >= index) {
+        running[index] = e.unpackedSize;
+        return e.sharedWith >= a.entryCount || e.storedSize < LZMA_HEADER_SIZE + 5 ||
+               (uint64_t)e.unpackedSize > (uint64_t)e.storedSize * LZMA_MAX_RATIO;
+    }
+    decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &head);
+    if (!(head.flags & PAYLOAD_FLAG_SOLID) || head.sharedWith < index || head.stage != e.stage ||
+        e.storedSize != 0 || e.headerOffset != running[e.sharedWith])
+        return 1;
+    uint64_t end = (uint64_t)e.headerOffset + e.unpackedSize;
+    if (end > 0xFFFFFFFFu || end > (uint64_t)head.storedSize * LZMA_MAX_RATIO) return 1;
+    running[e.sharedWith] = (uint32_t)end;
+    return 0;
+}
+
+// Every head's last member is one of its block.
+int unfinishedBlock(const PayloadArchive& a) {
+    for (uint32_t i = 0; i < a.entryCount; i++) {
+        PayloadEntryHeader e, last;
+        decodeEntryHeader(a.base + a.recordOffsets[i], &e);
+        if (!(e.flags & PAYLOAD_FLAG_SOLID) || e.sharedWith <= i) continue;
+        decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &last);
+        if (!(last.flags & PAYLOAD_FLAG_SOLID) || last.sharedWith != i) return 1;
+    }
+    return 0;
 }
 
 // Names compare without regard to the case of ASCII letters, as Windows file names do.
@@ -109,7 +152,8 @@ struct IndexOrder {
 };
 
 // 0 when the index is built, 1 when memory fails, ARCHIVE_BAD_SHARED when an entry
-// shares what it may not (the index is then released).
+// shares what it may not, ARCHIVE_BAD_SOLID when a solid block's records do not hold
+// together (the index is then released).
 int buildIndex(PayloadArchive* a) {
     uint32_t n = readLe32(a->base + ARCHIVE_AT_ENTRY_COUNT);
     uint64_t bytes = (uint64_t)n * 5 * sizeof(uint32_t);
@@ -133,14 +177,22 @@ int buildIndex(PayloadArchive* a) {
         a->byStage[i] = a->byName[i] = a->byStageName[i] = i;
         PayloadEntryHeader e;
         decodeEntryHeader(a->base + at, &e);
-        if (a->formatVersion >= 2 && sharingFault(*a, i)) {
+        int fault = a->formatVersion < 2 ? 0 : sharingFault(*a, i) ? ARCHIVE_BAD_SHARED
+                                              : solidFault(*a, i, scratch) ? ARCHIVE_BAD_SOLID : 0;
+        if (fault) {
             free(scratch);
             closeArchive(a);
-            return ARCHIVE_BAD_SHARED;
+            return fault;
         }
-        a->dataOffsets[i] = a->formatVersion >= 2 && (e.flags & PAYLOAD_FLAG_SHARED) ? a->dataOffsets[e.sharedWith]
-                                                                                     : dataStart(a->formatVersion, e);
+        // A solid block's members read the head's stream.
+        bool elsewhere = a->formatVersion >= 2 && e.sharedWith < i && (e.flags & (PAYLOAD_FLAG_SHARED | PAYLOAD_FLAG_SOLID));
+        a->dataOffsets[i] = elsewhere ? a->dataOffsets[e.sharedWith] : dataStart(a->formatVersion, e);
         at += e.headerLength;
+    }
+    if (a->formatVersion >= 2 && unfinishedBlock(*a)) {
+        free(scratch);
+        closeArchive(a);
+        return ARCHIVE_BAD_SOLID;
     }
     mergeSort(a->byStage, scratch, n, IndexOrder{a, true, false});
     mergeSort(a->byName, scratch, n, IndexOrder{a, false, true});
@@ -207,7 +259,7 @@ int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
     if (fault == ARCHIVE_BAD_MAGIC || fault == ARCHIVE_BAD_VERSION) return 1;
     if (!archive->directoryGood) return 0;
     int built = buildIndex(archive);
-    if (built == ARCHIVE_BAD_SHARED) archive->layoutFault = ARCHIVE_BAD_SHARED;
+    if (built == ARCHIVE_BAD_SHARED || built == ARCHIVE_BAD_SOLID) archive->layoutFault = (uint32_t)built;
     return built == 1;
 }
 
@@ -304,19 +356,39 @@ const unsigned char* entryDataInPlace(const PayloadArchive& archive, int32_t ind
     return archive.base + e.dataOffset;
 }
 
+// Copies the pieces of a content into one buffer of its size.
+static int fillBuffer(void* context, const unsigned char* piece, uint32_t length) {
+    unsigned char** at = (unsigned char**)context;
+    memcpy(*at, piece, length);
+    *at += length;
+    return 0;
+}
+
+// An entry of a solid block into buffer: 1 when it could be produced, crc set.
+static int readSolidInto(const PayloadArchive& archive, int32_t index, unsigned char* buffer, uint32_t* crc) {
+    SolidRead reader;
+    openSolidRead(&reader, archive);
+    ContentSink sink = {fillBuffer, &buffer};
+    int fault = readSolidEntry(&reader, index, &sink, crc);
+    closeSolidRead(&reader);
+    return fault != ARCHIVE_BAD_ENTRY_READ;
+}
+
 unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t* size,
                          unsigned options, int* crcOk) {
     PayloadEntryHeader e;
+    SolidPlace place;
     if (size) *size = 0;
     if (!recordAt(archive, index, &e)) return nullptr;
+    bool solid = solidPlace(archive, index, &place);
     uint32_t extra = (options & READ_APPEND_NUL) ? 1 : 0;
-    if (!sizesPossible(e) || (uint64_t)e.unpackedSize + extra > (uint64_t)(size_t)-1) return nullptr;
+    if ((!solid && !sizesPossible(e)) || (uint64_t)e.unpackedSize + extra > (uint64_t)(size_t)-1) return nullptr;
     size_t bytes = (size_t)e.unpackedSize + extra;
     unsigned char* buffer = (unsigned char*)malloc(bytes ? bytes : 1);
     if (!buffer) return nullptr;
     uint32_t crc = 0;
     ContentOutput out = {buffer, nullptr, 0, nullptr, nullptr, nullptr};
-    if (!produceContent(archive, e, out, crcOk ? &crc : nullptr)) {
+    if (solid ? !readSolidInto(archive, index, buffer, &crc) : !produceContent(archive, e, out, crcOk ? &crc : nullptr)) {
         free(buffer);
         return nullptr;
     }
@@ -335,6 +407,14 @@ int verifyEntry(const PayloadArchive& archive, int32_t index) {
 int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink* sink) {
     PayloadEntryHeader e;
     if (!recordAt(archive, index, &e)) return 1;
+    SolidPlace place;
+    if (solidPlace(archive, index, &place)) {
+        SolidRead reader;
+        openSolidRead(&reader, archive);
+        int fault = readSolidEntry(&reader, index, sink, nullptr);
+        closeSolidRead(&reader);
+        return fault != ARCHIVE_OK;
+    }
     // Only a stored entry read in place needs no room of its own.
     uint32_t most = sink ? STREAM_ROOM : CONTENT_STEP;
     uint32_t roomSize = e.unpackedSize < most ? (e.unpackedSize ? e.unpackedSize : 1) : most;

@@ -97,7 +97,8 @@ struct ContentSink {
 // pieces of at most 256 KiB (a stored entry's in place unless the archive reads
 // through a source), so memory stays small whatever its size. 0 when all of it was taken and its CRC-32
 // equals contentCrc; 1 when the entry is missing or unreadable, the sink stopped, or
-// the CRC differs (the sink has then taken content that is wrong).
+// the CRC differs (the sink has then taken content that is wrong). An entry of a solid
+// block is decoded from its block's start: payload/solid_read.h reads them in turn.
 int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink* sink);
 const char* propertyText(const PayloadArchive& archive, int32_t stage, const char* name);
 int32_t parseStageNumber(const char* text);
@@ -121,6 +122,7 @@ enum ArchiveFault {
     ARCHIVE_BAD_ENTRY_CRC,    // an entry reads but its CRC differs
     ARCHIVE_BAD_READ,         // the archive's source failed to give the bytes of its CRC
     ARCHIVE_BAD_SHARED,       // an entry names data that is not an earlier entry's like it
+    ARCHIVE_BAD_SOLID,        // the records of a solid block do not hold together
 };
 
 struct ArchiveCheck {

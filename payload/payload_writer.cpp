@@ -1,5 +1,6 @@
 #include "payload/payload_writer.h"
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 #include <atomic>
@@ -8,8 +9,10 @@
 #include <memory>
 #include <utility>
 #include "common/worker_threads.h"
+#include "payload/lzma_decoder.h"
 #include "payload/lzma_encoder.h"
 #include "payload/payload_format.h"
+#include "common/ascii_case.h"
 
 namespace {
 
@@ -175,7 +178,9 @@ struct Packing {
     uint32_t archiveCrc = 0;            // of the bytes from PAYLOAD_HEADER_SIZE to at
     uint64_t total = 0, packed = 0;     // content bytes in all and so far
     Written entry{};
-    std::vector<PayloadEntryHeader> headers;
+    std::vector<PayloadEntryHeader> headers;  // by entry index
+    // With options.solid: 1 for the entries that go into their stage's solid block.
+    std::vector<char> inBlock;
     // Version 2: the first entry that holds each content, by its size, whether it may be
     // compressed (a stored entry stays stored) and its CRC.
     std::multimap<std::pair<uint64_t, uint32_t>, size_t> holders;
@@ -235,7 +240,7 @@ int sameContent(Packing* p, const PackEntry& a, const PackEntry& b) {
 // Version 2 stores a content that occurs again once: the index of an earlier entry with
 // the content of e (its CRC w.contentCrc), or -1, or -2 with p->error when one cannot be
 // read. A content shorter than an entry header is not worth naming.
-long firstHolder(Packing* p, const PackEntry& e, const Written& w) {
+long firstHolder(Packing* p, size_t index, const PackEntry& e, const Written& w) {
     uint64_t size = packEntrySize(e);
     if (p->options.formatVersion < 2 || size < PAYLOAD_ENTRY_FIXED_SIZE) return -1;
     std::pair<uint64_t, uint32_t> key((size << 1) | (e.mayDeflate ? 1 : 0), w.contentCrc);
@@ -244,13 +249,14 @@ long firstHolder(Packing* p, const PackEntry& e, const Written& w) {
         int same = sameContent(p, p->entries[i->second], e);
         if (same) return same < 0 ? -2 : (long)i->second;
     }
-    p->holders.insert({key, p->headers.size()});
+    p->holders.insert({key, index});
     return -1;
 }
 
-int finishEntry(Packing* p, const PackEntry& e) {
+int finishEntry(Packing* p, size_t index) {
+    const PackEntry& e = p->entries[index];
     Written& w = p->entry;
-    long first = firstHolder(p, e, w);
+    long first = firstHolder(p, index, e, w);
     if (first == -2) return 1;
     // Compressed when every piece is and together they are smaller; otherwise what
     // compressed pieces were written gives way to the content. An entry that names an
@@ -291,7 +297,7 @@ int finishEntry(Packing* p, const PackEntry& e) {
     }
     p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, w.bytesCrc, (z_off_t)w.stored);
     p->at = w.dataAt + w.stored;
-    p->headers.push_back(h);
+    p->headers[index] = h;
     return 0;
 }
 
@@ -316,7 +322,7 @@ int writePiece(Packing* p, const Job& job, const Piece& piece) {
     w.anyCompressed |= piece.compressed;
     w.allCompressed &= piece.compressed;
     p->packed += job.length;
-    if (job.last && finishEntry(p, e)) return 1;
+    if (job.last && finishEntry(p, job.entry)) return 1;
     reportPacked(*p);
     return 0;
 }
@@ -363,6 +369,130 @@ void packOnThread(void* context) {
         }
         pauseBriefly();  // the window is full, or the last pieces are being made
     }
+}
+
+// The copy stages that control stage 2 names, from its ?CopyFirst and ?CopyLast; false
+// when it names none.
+bool copyStages(const std::vector<PackEntry>& entries, uint32_t* first, uint32_t* last) {
+    int found = 0;
+    for (const PackEntry& e : entries) {
+        if (e.stage != 2 || !e.source.empty() || e.content.empty()) continue;
+        bool isFirst = compareIgnoringCase(e.name.c_str(), "?CopyFirst") == 0;
+        if (!isFirst && compareIgnoringCase(e.name.c_str(), "?CopyLast") != 0) continue;
+        unsigned long value = strtoul((const char*)e.content.data(), nullptr, 10);
+        *(isFirst ? first : last) = (uint32_t)value;
+        found |= isFirst ? 1 : 2;
+    }
+    return found == 3;
+}
+
+// Which entries go into a solid block: the copy stages' `file` entries, but not a
+// content that occurs again (by size and CRC among all compressible entries): that is
+// stored once outside and named by the others, as without blocks. 0, or 1 with error.
+int chooseBlockMembers(Packing* p) {
+    const std::vector<PackEntry>& entries = p->entries;
+    p->inBlock.assign(entries.size(), 0);
+    uint32_t first = 1, last = 0;
+    if (!p->options.solid || !copyStages(entries, &first, &last)) return 0;
+    std::map<std::pair<uint64_t, uint32_t>, int> seen;
+    std::vector<std::pair<uint64_t, uint32_t>> keys(entries.size());
+    std::vector<unsigned char> buffer;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const PackEntry& e = entries[i];
+        uint64_t size = packEntrySize(e);
+        if (!e.mayDeflate || size == 0) continue;
+        uint32_t crc = crcOf(nullptr, 0);
+        for (uint64_t done = 0; done < size;) {
+            size_t length = size - done < pieceSize ? (size_t)(size - done) : pieceSize;
+            buffer.resize(length);
+            if (readContent(e, done, buffer.data(), length, &p->error)) return 1;
+            crc = (uint32_t)crc32_combine(crc, crcOf(buffer.data(), length), (z_off_t)length);
+            done += length;
+        }
+        keys[i] = {size, crc};
+        seen[keys[i]]++;
+        p->inBlock[i] = e.stage >= first && e.stage <= last;
+    }
+    for (size_t i = 0; i < entries.size(); i++)
+        if (p->inBlock[i] && keys[i].first >= PAYLOAD_ENTRY_FIXED_SIZE && seen[keys[i]] > 1) p->inBlock[i] = 0;
+    return 0;
+}
+
+// Writes the bytes a block's stream has made so far at the end of what is laid out.
+int flushBlock(Packing* p, std::vector<unsigned char>* made, uint64_t* stored) {
+    if (p->at + made->size() > archiveLimit) return p->error = "archive larger than 4 GB", 1;
+    if (writeBytes(p, p->at, made->data(), made->size())) return 1;
+    p->archiveCrc = (uint32_t)crc32_combine(p->archiveCrc, crcOf(made->data(), made->size()), (z_off_t)made->size());
+    p->at += made->size();
+    *stored += made->size();
+    made->clear();
+    return 0;
+}
+
+// One stage's block: its members' contents through one LZMA stream, read and written a
+// piece at a time, after everything else's data.
+int writeBlock(Packing* p, const std::vector<size_t>& members) {
+    uint64_t total = 0;
+    for (size_t i : members) total += packEntrySize(p->entries[i]);
+    if (total > archiveLimit) return p->error = "solid block larger than 4 GB", 1;
+    std::vector<unsigned char> made(LZMA_HEADER_SIZE), buffer;
+    LzmaEncoder* encoder = openLzmaEncoder(total, made.data());
+    if (!encoder) return p->error = "LZMA compression failed", 1;
+    uint64_t start = p->at, stored = 0, offset = 0;
+    int failed = 0;
+    for (size_t k = 0; k < members.size() && !failed; k++) {
+        const PackEntry& e = p->entries[members[k]];
+        uint64_t size = packEntrySize(e);
+        uint32_t crc = crcOf(nullptr, 0);
+        for (uint64_t done = 0; done < size && !failed;) {
+            size_t length = size - done < pieceSize ? (size_t)(size - done) : pieceSize;
+            buffer.resize(length);
+            done += length;
+            failed = readContent(e, done - length, buffer.data(), length, &p->error);
+            if (failed) break;
+            crc = (uint32_t)crc32_combine(crc, crcOf(buffer.data(), length), (z_off_t)length);
+            int last = k + 1 == members.size() && done == size;
+            failed = lzmaEncode(encoder, buffer.data(), length, last, &made) ? (p->error = "LZMA compression failed", 1)
+                     : made.size() >= pieceSize                                ? flushBlock(p, &made, &stored)
+                                                                                : 0;
+            p->packed += length;
+            reportPacked(*p);
+        }
+        PayloadEntryHeader h{};
+        h.stage = e.stage;
+        h.contentCrc = crc;
+        h.unpackedSize = (uint32_t)size;
+        h.fileTime = e.fileTime;
+        h.flags = PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_LZMA;
+        h.headerOffset = k == 0 ? (uint32_t)start : (uint32_t)offset;
+        h.sharedWith = k == 0 ? (uint32_t)members.back() : (uint32_t)members[0];
+        h.nameLength = (uint16_t)(e.name.size() + 1);
+        h.headerLength = PAYLOAD_ENTRY_FIXED_SIZE + h.nameLength;
+        h.name = e.name.c_str();
+        h.dataOffset = h.headerOffset;
+        p->headers[members[k]] = h;
+        offset += size;
+    }
+    closeLzmaEncoder(encoder);
+    if (failed || flushBlock(p, &made, &stored)) return 1;
+    if (stored > archiveLimit) return p->error = "solid block larger than 4 GB", 1;
+    p->headers[members[0]].storedSize = (uint32_t)stored;
+    return 0;
+}
+
+// Every stage's block, in the order of their first members.
+int writeBlocks(Packing* p) {
+    std::map<uint32_t, std::vector<size_t>> byStage;
+    std::vector<uint32_t> order;
+    for (size_t i = 0; i < p->entries.size(); i++) {
+        if (!p->inBlock[i]) continue;
+        std::vector<size_t>& members = byStage[p->entries[i].stage];
+        if (members.empty()) order.push_back(p->entries[i].stage);
+        members.push_back(i);
+    }
+    for (uint32_t stage : order)
+        if (writeBlock(p, byStage[stage])) return 1;
+    return 0;
 }
 
 int writeDirectory(Packing* p, uint64_t* size) {
@@ -426,23 +556,25 @@ int writeArchive(const std::vector<PackEntry>& entries, const ArchiveOutput& out
         return *error = "unknown format version " + std::to_string(options.formatVersion), 1;
     if (options.compression == PACK_LZMA && (options.formatVersion < 2 || !options.lzma))
         return *error = "LZMA needs format version 2", 1;
+    if (options.solid && options.compression != PACK_LZMA)
+        return *error = "a solid block needs format version 2 with LZMA", 1;
     Packing p(entries);
     p.options = options;
     p.out = out;
     p.sink = sink;
+    p.headers.resize(entries.size());
+    if (chooseBlockMembers(&p)) return *error = p.error, 1;
     for (size_t i = 0; i < entries.size(); i++) {
         const PackEntry& e = entries[i];
         if (e.name.size() + 1 > 0xFFFF) return *error = "entry name too long: " + e.name.substr(0, 40) + "...", 1;
         uint64_t length = packEntrySize(e);
         if (length > archiveLimit) return *error = "entry larger than 4 GB: " + e.name, 1;
         p.total += length;
+        if (p.inBlock[i]) continue;  // made after the others, in writeBlocks
         uint64_t offset = 0;
         int lzma = inLzma(e, options);
         uint64_t most = lzma ? length : pieceSize;
-        // The dictionary compressLzma takes for it.
-        uint64_t dictionary = 1 << 12;
-        while (lzma && dictionary < length && dictionary < LZMA_PACK_DICTIONARY) dictionary <<= 1;
-        uint64_t encoder = lzma ? 11 * dictionary : 0;
+        uint64_t encoder = lzma ? 11 * (uint64_t)lzmaPackDictionary(length) : 0;
         do {
             uint32_t piece = length - offset < most ? (uint32_t)(length - offset) : (uint32_t)most;
             p.jobs.push_back({i, offset, piece, offset == 0, offset + piece == length, 2 * (uint64_t)piece + encoder});
@@ -454,7 +586,7 @@ int writeArchive(const std::vector<PackEntry>& entries, const ArchiveOutput& out
     p.window = 2 * (size_t)threads;
     p.slots.reset(new Slot[p.window]);
     runOnThreads(threads, packOnThread, &p);
-    if (p.failed || writeDirectory(&p, size)) return *error = p.error, 1;
+    if (p.failed || writeBlocks(&p) || writeDirectory(&p, size)) return *error = p.error, 1;
     reportPacked(p);
     return 0;
 }

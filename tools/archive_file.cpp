@@ -22,6 +22,7 @@ const char* archiveFaultText(int fault) {
     case ARCHIVE_BAD_ENTRY_READ: return "cannot be read (flags, sizes or inflate)";
     case ARCHIVE_BAD_READ: return "the archive's bytes cannot be read";
     case ARCHIVE_BAD_SHARED: return "an entry names data that is not an earlier entry's like it";
+    case ARCHIVE_BAD_SOLID: return "the entries of a solid block do not hold together";
     default: return "CRC mismatch";
     }
 }
@@ -130,6 +131,7 @@ void closeArchiveFile(ArchiveFile* file) {
 
 int takePackOption(const char* command, int argc, char** argv, int* i, PackOptions* options) {
     const char* a = argv[*i];
+    if (!strcmp(a, "--solid")) return setPackOption("solid", "", options), 1;
     if (strcmp(a, "--format") && strcmp(a, "--compression")) return 0;
     if (*i + 1 >= argc) return -1;
     const char* fault = setPackOption(a + 2, argv[*i + 1], options);
@@ -143,6 +145,7 @@ int takePackOption(const char* command, int argc, char** argv, int* i, PackOptio
 
 PackOptions overPackOptions(PackOptions manifest, const PackOptions& given) {
     if (given.formatVersion) manifest.formatVersion = given.formatVersion;
+    if (given.solid) manifest.solid = 1;
     if (given.compression >= 0) {
         manifest.compression = given.compression;
         manifest.lzma = given.lzma;

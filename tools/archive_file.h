@@ -33,11 +33,11 @@ const char* archiveFaultText(int fault);
 // on every processor; the file ends with the archive. 0, or 1 with error set.
 int packEntries(const char* command, const std::vector<PackEntry>& entries, int fd, std::string* error,
                 const PackOptions& options = plainPackOptions);
-// Takes --format N or --compression NAME at argv[*i] into options, moving *i past its
-// value: 1 when it was one of them, 0 when not, -1 (after naming the fault on stderr)
+// Takes --format N, --compression NAME or --solid at argv[*i] into options, moving *i
+// past its value: 1 when it was one of them, 0 when not, -1 (after naming the fault on stderr)
 // when its value is wrong.
 int takePackOption(const char* command, int argc, char** argv, int* i, PackOptions* options);
 // Options as given on a command line: none of them yet.
-const PackOptions noPackOptions = {0, -1, nullptr};
+const PackOptions noPackOptions = {0, -1, nullptr, 0};
 // The manifest's options with those given on the command line over them.
 PackOptions overPackOptions(PackOptions manifest, const PackOptions& given);

@@ -12,11 +12,13 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "payload/name_rules.h"
 #include "payload/file_time.h"
 #include "payload/payload_format.h"
+#include "payload/solid_read.h"
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
 #include "tools/progress_line.h"
@@ -118,6 +120,38 @@ std::string notWritten(const std::string& link, const char* folder) {
     return std::string("cannot be written: ") + strerror(errno);
 }
 
+// Takes a content's pieces into one buffer of its size.
+int appendPiece(void* context, const unsigned char* piece, uint32_t length) {
+    std::vector<unsigned char>* content = (std::vector<unsigned char>*)context;
+    content->insert(content->end(), piece, piece + length);
+    return 0;
+}
+
+// Heads of the solid blocks that hold a chosen entry and do not check out whole: each
+// member's CRC and the stream's clean end. Nothing of such a block is written, not even
+// the members that come before the damage. One decoding for every block.
+std::vector<int32_t> damagedBlocks(const PayloadArchive& archive, const std::vector<int32_t>& chosen) {
+    std::vector<int32_t> damaged;
+    SolidRead reader;
+    openSolidRead(&reader, archive);
+    int32_t checked = -1;
+    for (int32_t index : chosen) {
+        SolidPlace block;
+        if (!solidPlace(archive, index, &block) || block.head == checked) continue;
+        checked = block.head;
+        for (int32_t i = block.head; i <= block.last; i++) {
+            SolidPlace place;
+            if (solidPlace(archive, i, &place) && place.head == block.head &&
+                readSolidEntry(&reader, i, nullptr, nullptr) != ARCHIVE_OK) {
+                damaged.push_back(block.head);
+                break;
+            }
+        }
+    }
+    closeSolidRead(&reader);
+    return damaged;
+}
+
 }  // namespace
 
 int runExtract(int argc, char** argv) {
@@ -171,6 +205,11 @@ int runExtract(int argc, char** argv) {
         closeArchiveFile(&file);
         return 1;
     }
+    std::vector<int32_t> indexes;
+    for (const Chosen& c : chosen) indexes.push_back(c.index);
+    std::vector<int32_t> damaged = damagedBlocks(archive, indexes);
+    SolidRead reader;
+    openSolidRead(&reader, archive);
     int status = 0;
     uint64_t total = 0, written = 0;
     uint32_t files = 0, folders = 0;
@@ -195,11 +234,19 @@ int runExtract(int argc, char** argv) {
             }
             continue;
         }
-        int crcOk = 0;
-        uint32_t size;
-        unsigned char* data = readEntry(archive, i, &size, 0, &crcOk);
-        std::string fault = !data ? "cannot be read" : !crcOk ? "CRC mismatch" : "";
-        if (fault.empty() && writeFileBelow(rootFd, relative, data, size, e.fileTime, &link))
+        // The entries of a solid block come out of one decoding, in turn.
+        SolidPlace block;
+        bool solid = solidPlace(archive, i, &block);
+        std::vector<unsigned char> content;
+        content.reserve(e.unpackedSize);
+        ContentSink sink = {appendPiece, &content};
+        uint32_t size = e.unpackedSize;
+        std::string fault;
+        if (solid && std::find(damaged.begin(), damaged.end(), block.head) != damaged.end())
+            fault = "its solid block is damaged";
+        else if (streamEntryInOrder(archive, i, &sink, &reader))
+            fault = content.size() == size ? "CRC mismatch" : "cannot be read";
+        if (fault.empty() && writeFileBelow(rootFd, relative, content.data(), size, e.fileTime, &link))
             fault = notWritten(link, folder);
         if (!fault.empty()) {
             endProgress(&line);
@@ -209,9 +256,9 @@ int runExtract(int argc, char** argv) {
             files++;
             written += size;
         }
-        freeEntryData(data);
         showProgress(&line, written);
     }
+    closeSolidRead(&reader);
     endProgress(&line);
     close(rootFd);
     closeArchiveFile(&file);

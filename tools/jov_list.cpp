@@ -47,7 +47,8 @@ int runList(int argc, char** argv) {
     for (int32_t i = 0; nextDirectoryRecord(archive, &walk, &e); i++) {
         char when[32];
         formatTime(e.fileTime, when);
-        const char* kind = e.flags == PAYLOAD_FLAG_STORED     ? "stored"
+        const char* kind = e.flags == (PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_LZMA) ? "solid"
+                           : e.flags == PAYLOAD_FLAG_STORED     ? "stored"
                            : e.flags == PAYLOAD_FLAG_DEFLATED ? "deflated"
                            : e.flags == PAYLOAD_FLAG_LZMA     ? "lzma"
                                                               : "flags?";

@@ -20,12 +20,13 @@ struct Command {
 const Command commands[] = {
     {"pack", runPack,
      "pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check] [--format 1|2]\n"
-     "       [--compression deflate|lzma]",
+     "       [--compression deflate|lzma] [--solid]",
      "build a payload archive from a manifest",
      "  A refusal names MANIFEST:LINE: and writes nothing. The payload is checked first as\n"
      "  jov check does (--script names the product script, generic by default; --no-check\n"
      "  skips it). --format 2 stores a content that occurs again once, and allows\n"
-     "  --compression lzma; both override the manifest's format and compression lines.\n",
+     "  --compression lzma, and with it --solid: the files of each copy stage in one LZMA\n"
+     "  stream. They override the manifest's format, compression and solid lines.\n",
      "jov pack product.manifest -o payload.bin"},
     {"check", runCheck, "check MANIFEST|ARCHIVE|SETUP.exe [--script generic|demo]",
      "check that a product script can install a payload",
@@ -34,7 +35,7 @@ const Command commands[] = {
      "jov check notes.manifest"},
     {"list", runList, "list ARCHIVE|SETUP.exe [--raw]", "show the entries of an archive",
      "  On a terminal: a header row and sizes in KB and MB. --raw, and any output that\n"
-     "  is not a terminal: index, stage, stored|deflated|lzma, stored and unpacked bytes\n"
+     "  is not a terminal: index, stage, stored|deflated|lzma|solid, stored and unpacked bytes\n"
      "  (=N: the data of entry N, stored once), CRC, time (UTC) and name, one entry a line.\n",
      "jov list setup.exe"},
     {"verify", runVerify, "verify ARCHIVE|SETUP.exe [--ca-file CERTS.pem]", "check an archive as the setup does",
@@ -48,14 +49,14 @@ const Command commands[] = {
      "jov extract setup.exe unpacked --stage 10"},
     {"make-setup", runMakeSetup,
      "make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]\n"
-     "       [--format 1|2] [--compression deflate|lzma] [--depfile FILE]\n"
+     "       [--format 1|2] [--compression deflate|lzma] [--solid] [--depfile FILE]\n"
      "       [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]\n"
      "       [--winget DIR --winget-id PUBLISHER.PRODUCT --winget-url URL [--winget-license TEXT]]",
      "pack a manifest into a ready setup program",
      "  Puts the payload into a copy of the prebuilt setup program (default: generic_setup.exe\n"
      "  beside jov, or in ../share/jovsetup from it) as resource OSP 101. Adds JOV_UI.EXE from\n"
      "  beside it to stage 2 when the manifest has none, and checks the payload as jov check\n"
-     "  does (--no-check skips it). --format and --compression as for pack. --icon replaces\n"
+     "  does (--no-check skips it). --format, --compression, --solid as for pack. --icon replaces\n"
      "  the program's icon. --sign signs the result with osslsigncode (SHA-256; the password\n"
      "  is read from its file, never from the command line; --timestamp names an RFC 3161\n"
      "  service). --winget writes a Windows Package Manager manifest (1.10.0) of the finished\n"

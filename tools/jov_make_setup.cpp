@@ -1,5 +1,5 @@
 // jov make-setup MANIFEST -o SETUP.exe [--icon FILE.ico] [--program GENERIC.exe] [--no-check]
-//                [--format 1|2] [--compression deflate|lzma] [--depfile FILE] [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]
+//                [--format 1|2] [--compression deflate|lzma] [--solid] [--depfile FILE] [--sign KEY.pfx [--sign-password-file FILE] [--timestamp URL]]
 // Packs and checks the manifest and writes a copy of the prebuilt setup program with the payload
 // as resource OSP 101: no compiler or resource compiler is needed.
 #include <errno.h>

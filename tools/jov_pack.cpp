@@ -1,4 +1,4 @@
-// jov pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check] [--format 1|2] [--compression deflate|lzma]
+// jov pack MANIFEST -o ARCHIVE [--script generic|demo] [--no-check] [--format 1|2] [--compression deflate|lzma] [--solid]
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
