@@ -6,12 +6,6 @@ struct LzmaEncoder {
     lzma_stream stream;
 };
 
-uint32_t lzmaPackDictionary(uint64_t size) {
-    uint32_t dictionary = 1 << 12;
-    while (dictionary < size && dictionary < LZMA_PACK_DICTIONARY) dictionary <<= 1;
-    return dictionary;
-}
-
 LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header) {
     lzma_options_lzma options;
     if (size > 0xFFFFFFFFu || lzma_lzma_preset(&options, 9)) return nullptr;
@@ -54,6 +48,8 @@ void closeLzmaEncoder(LzmaEncoder* e) {
     lzma_end(&e->stream);
     delete e;
 }
+
+const LzmaStreaming lzmaStreaming = {openLzmaEncoder, lzmaEncode, closeLzmaEncoder};
 
 std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length) {
     std::vector<unsigned char> out(LZMA_HEADER_SIZE);

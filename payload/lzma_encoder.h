@@ -12,7 +12,11 @@ enum { LZMA_PACK_DICTIONARY = 8 << 20 };
 
 // The dictionary a stream of size bytes is made with: no larger than the content
 // needs, so that the setup's window stays small.
-uint32_t lzmaPackDictionary(uint64_t size);
+inline uint32_t lzmaPackDictionary(uint64_t size) {
+    uint32_t dictionary = 1 << 12;
+    while (dictionary < size && dictionary < LZMA_PACK_DICTIONARY) dictionary <<= 1;
+    return dictionary;
+}
 
 // A stream made a part at a time, for contents that are not held whole.
 struct LzmaEncoder;
@@ -24,6 +28,15 @@ LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header);
 int lzmaEncode(LzmaEncoder* encoder, const unsigned char* in, size_t length, int finish,
                std::vector<unsigned char>* out);
 void closeLzmaEncoder(LzmaEncoder* encoder);
+// The three, for the packer (payload/payload_writer.h), which does not link liblzma
+// where it is built for the setup's tests.
+struct LzmaStreaming {
+    LzmaEncoder* (*open)(uint64_t size, unsigned char* header);
+    int (*encode)(LzmaEncoder* encoder, const unsigned char* in, size_t length, int finish,
+                  std::vector<unsigned char>* out);
+    void (*close)(LzmaEncoder* encoder);
+};
+extern const LzmaStreaming lzmaStreaming;
 
 // The stream of in; empty when liblzma fails.
 std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length);

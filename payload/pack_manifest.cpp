@@ -211,7 +211,7 @@ const char* setPackOption(const std::string& key, const std::string& value, Pack
     }
     if (key == "solid") {
         if (!value.empty()) return "solid takes no value";
-        options->solid = 1;
+        options->solid = &lzmaStreaming;
         return nullptr;
     }
     if (key != "compression") return "unknown option";

@@ -387,8 +387,10 @@ bool copyStages(const std::vector<PackEntry>& entries, uint32_t* first, uint32_t
 }
 
 // Which entries go into a solid block: the copy stages' `file` entries, but not a
-// content that occurs again (by size and CRC among all compressible entries): that is
-// stored once outside and named by the others, as without blocks. 0, or 1 with error.
+// content that occurs again (by size and CRC among all compressible entries), which is
+// stored once outside and named by the others as without blocks, nor one whose start
+// does not shrink at deflate's fastest level (media, archives), which LZMA would only
+// grow: it is stored on its own. 0, or 1 with error.
 int chooseBlockMembers(Packing* p) {
     const std::vector<PackEntry>& entries = p->entries;
     p->inBlock.assign(entries.size(), 0);
@@ -402,16 +404,21 @@ int chooseBlockMembers(Packing* p) {
         uint64_t size = packEntrySize(e);
         if (!e.mayDeflate || size == 0) continue;
         uint32_t crc = crcOf(nullptr, 0);
+        int shrinks = 0;
         for (uint64_t done = 0; done < size;) {
             size_t length = size - done < pieceSize ? (size_t)(size - done) : pieceSize;
             buffer.resize(length);
             if (readContent(e, done, buffer.data(), length, &p->error)) return 1;
+            if (done == 0)
+                shrinks = length >= 4 * sampleSize ? !looksIncompressible(buffer.data(), length)
+                                                   : deflatePiece(buffer.data(), length, nullptr, 0, 1, 1).size() <
+                                                         length - length / 32;
             crc = (uint32_t)crc32_combine(crc, crcOf(buffer.data(), length), (z_off_t)length);
             done += length;
         }
         keys[i] = {size, crc};
         seen[keys[i]]++;
-        p->inBlock[i] = e.stage >= first && e.stage <= last;
+        p->inBlock[i] = shrinks && e.stage >= first && e.stage <= last;
     }
     for (size_t i = 0; i < entries.size(); i++)
         if (p->inBlock[i] && keys[i].first >= PAYLOAD_ENTRY_FIXED_SIZE && seen[keys[i]] > 1) p->inBlock[i] = 0;
@@ -436,7 +443,8 @@ int writeBlock(Packing* p, const std::vector<size_t>& members) {
     for (size_t i : members) total += packEntrySize(p->entries[i]);
     if (total > archiveLimit) return p->error = "solid block larger than 4 GB", 1;
     std::vector<unsigned char> made(LZMA_HEADER_SIZE), buffer;
-    LzmaEncoder* encoder = openLzmaEncoder(total, made.data());
+    const LzmaStreaming& lzma = *p->options.solid;
+    LzmaEncoder* encoder = lzma.open(total, made.data());
     if (!encoder) return p->error = "LZMA compression failed", 1;
     uint64_t start = p->at, stored = 0, offset = 0;
     int failed = 0;
@@ -452,7 +460,7 @@ int writeBlock(Packing* p, const std::vector<size_t>& members) {
             if (failed) break;
             crc = (uint32_t)crc32_combine(crc, crcOf(buffer.data(), length), (z_off_t)length);
             int last = k + 1 == members.size() && done == size;
-            failed = lzmaEncode(encoder, buffer.data(), length, last, &made) ? (p->error = "LZMA compression failed", 1)
+            failed = lzma.encode(encoder, buffer.data(), length, last, &made) ? (p->error = "LZMA compression failed", 1)
                      : made.size() >= pieceSize                                ? flushBlock(p, &made, &stored)
                                                                                 : 0;
             p->packed += length;
@@ -473,7 +481,7 @@ int writeBlock(Packing* p, const std::vector<size_t>& members) {
         p->headers[members[k]] = h;
         offset += size;
     }
-    closeLzmaEncoder(encoder);
+    lzma.close(encoder);
     if (failed || flushBlock(p, &made, &stored)) return 1;
     if (stored > archiveLimit) return p->error = "solid block larger than 4 GB", 1;
     p->headers[members[0]].storedSize = (uint32_t)stored;

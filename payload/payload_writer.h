@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
+#include "payload/lzma_encoder.h"
 #include "payload/payload_reader.h"
 
 struct PackEntry {
@@ -38,13 +39,14 @@ struct PackOptions {
     // The LZMA compressor, for PACK_LZMA: compressLzma (payload/lzma_encoder.h), which
     // only the host tools link.
     std::vector<unsigned char> (*lzma)(const unsigned char* in, size_t length);
-    // With PACK_LZMA: the `file` entries of each copy stage (those of ?CopyFirst to
-    // ?CopyLast of control stage 2) go into one solid block per stage, one LZMA stream,
-    // so that small files compress together. A content that occurs more than once stays
+    // With PACK_LZMA, when set (to lzmaStreaming, payload/lzma_encoder.h): the `file`
+    // entries of each copy stage (those of ?CopyFirst to ?CopyLast of control stage 2)
+    // go into one solid block per stage, one LZMA stream made a piece at a time, so
+    // that small files compress together. A content that occurs more than once stays
     // out of the block, stored once as its own entry that the others name.
-    int solid;
+    const LzmaStreaming* solid;
 };
-const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr, 0};
+const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr, nullptr};
 
 // Where an archive's bytes go. Mostly in order, but an entry's header is written after
 // its data, and the data of an entry that deflate does not make smaller is written again.

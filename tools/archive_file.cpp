@@ -145,7 +145,7 @@ int takePackOption(const char* command, int argc, char** argv, int* i, PackOptio
 
 PackOptions overPackOptions(PackOptions manifest, const PackOptions& given) {
     if (given.formatVersion) manifest.formatVersion = given.formatVersion;
-    if (given.solid) manifest.solid = 1;
+    if (given.solid) manifest.solid = given.solid;
     if (given.compression >= 0) {
         manifest.compression = given.compression;
         manifest.lzma = given.lzma;

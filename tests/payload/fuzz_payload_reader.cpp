@@ -1,11 +1,12 @@
-// libFuzzer target: an arbitrary block opened, enumerated, read, validated and its
-// names checked.
+// libFuzzer target: an arbitrary block opened, enumerated, read (solid blocks in turn
+// too), validated and its names checked.
 #include <stdint.h>
 #include <string.h>
 #include "payload/ahead_store.h"
 #include "payload/archive_check.h"
 #include "payload/archive_names.h"
 #include "payload/payload_reader.h"
+#include "payload/solid_read.h"
 
 static int takePiece(void* total, const unsigned char* piece, uint32_t length) {
     if (length) *(uint32_t*)total += piece[0] + piece[length - 1];
@@ -36,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ContentSink sink = {takePiece, &sum};
         streamEntry(archive, i, &sink);
     }
+    // Solid blocks read in turn through one reader, forwards and then backwards.
+    SolidRead reader;
+    openSolidRead(&reader, archive);
+    for (int32_t i = 0; i < count; i++) {
+        uint32_t sum = 0;
+        ContentSink sink = {takePiece, &sum};
+        streamEntryInOrder(archive, i, &sink, &reader);
+    }
+    for (int32_t i = count - 1; i >= 0; i--) streamEntryInOrder(archive, i, nullptr, &reader);
+    closeSolidRead(&reader);
     countEntries(archive, 10);
     nthEntry(archive, 21, 0);
     parseStageNumber(propertyText(archive, 2, "?CopyFirst"));

@@ -149,7 +149,7 @@ TEST_F(SourceFiles, AContentFoundAgainIsStoredOnceWhateverTheThreads) {
                                       fromFile(fileEntry(10, "small.txt", small, 1), "b"),
                                       fromFile(fileEntry(11, "big again.txt", big, 1), "c"),
                                       fromFile(fileEntry(11, "small again.txt", small, 1), "d")};
-    const PackOptions two = {2, PACK_DEFLATE, nullptr, 0};
+    const PackOptions two = {2, PACK_DEFLATE, nullptr, nullptr};
     const Bytes once = built(entries, 1, two);
     EXPECT_TRUE(built(entries, 4, two) == once);
     EXPECT_LT(once.size() + deflateRaw(big).size() / 2, built(entries, 4).size());  // version 1 stores both
