@@ -364,14 +364,13 @@ static int fillBuffer(void* context, const unsigned char* piece, uint32_t length
     return 0;
 }
 
-// An entry of a solid block into buffer: 1 when it could be produced, crc set.
-static int readSolidInto(const PayloadArchive& archive, int32_t index, unsigned char* buffer, uint32_t* crc) {
+// An entry of a solid block on its own, decoded from the block's start.
+static int readSolidAlone(const PayloadArchive& archive, int32_t index, const ContentSink* sink, uint32_t* crc) {
     SolidRead reader;
     openSolidRead(&reader, archive);
-    ContentSink sink = {fillBuffer, &buffer};
-    int fault = readSolidEntry(&reader, index, &sink, crc);
+    int fault = readSolidEntry(&reader, index, sink, crc);
     closeSolidRead(&reader);
-    return fault != ARCHIVE_BAD_ENTRY_READ;
+    return fault;
 }
 
 unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t* size,
@@ -388,7 +387,10 @@ unsigned char* readEntry(const PayloadArchive& archive, int32_t index, uint32_t*
     if (!buffer) return nullptr;
     uint32_t crc = 0;
     ContentOutput out = {buffer, nullptr, 0, nullptr, nullptr, nullptr};
-    if (solid ? !readSolidInto(archive, index, buffer, &crc) : !produceContent(archive, e, out, crcOk ? &crc : nullptr)) {
+    unsigned char* cursor = buffer;
+    ContentSink fill = {fillBuffer, &cursor};
+    if (solid ? readSolidAlone(archive, index, &fill, &crc) == ARCHIVE_BAD_ENTRY_READ
+              : !produceContent(archive, e, out, crcOk ? &crc : nullptr)) {
         free(buffer);
         return nullptr;
     }
@@ -408,13 +410,7 @@ int streamEntry(const PayloadArchive& archive, int32_t index, const ContentSink*
     PayloadEntryHeader e;
     if (!recordAt(archive, index, &e)) return 1;
     SolidPlace place;
-    if (solidPlace(archive, index, &place)) {
-        SolidRead reader;
-        openSolidRead(&reader, archive);
-        int fault = readSolidEntry(&reader, index, sink, nullptr);
-        closeSolidRead(&reader);
-        return fault != ARCHIVE_OK;
-    }
+    if (solidPlace(archive, index, &place)) return readSolidAlone(archive, index, sink, nullptr) != ARCHIVE_OK;
     // Only a stored entry read in place needs no room of its own.
     uint32_t most = sink ? STREAM_ROOM : CONTENT_STEP;
     uint32_t roomSize = e.unpackedSize < most ? (e.unpackedSize ? e.unpackedSize : 1) : most;
