@@ -66,28 +66,12 @@ int produceStored(const PayloadArchive& a, const ContentOutput& o, const Payload
     return 1;
 }
 
-// The input of an LZMA entry in steps of CONTENT_STEP, and the CRC of its output.
+// The input of an LZMA entry, and the CRC of its output.
 struct LzmaFeed {
-    const PayloadArchive& a;
+    ArchiveFeed input;
     const ContentOutput& out;
-    uint32_t at, left;
-    unsigned char* input;  // for bytes read through the source
     uint32_t crc;
 };
-
-int lzmaMore(void* context, const unsigned char** bytes, uint32_t* length) {
-    LzmaFeed* f = (LzmaFeed*)context;
-    if (!f->left) return 1;
-    uint32_t chunk = f->left < CONTENT_STEP ? f->left : CONTENT_STEP;
-    // The decoder asks again only once it has used up the previous chunk.
-    *bytes = archiveBytes(f->a, f->at, chunk, f->input);
-    if (!*bytes) return 1;
-    *length = chunk;
-    f->at += chunk;
-    f->left -= chunk;
-    if (f->out.advance) f->out.advance(f->out.context, chunk);
-    return 0;
-}
 
 int lzmaPiece(void* context, const unsigned char* bytes, uint32_t length) {
     LzmaFeed* f = (LzmaFeed*)context;
@@ -96,19 +80,39 @@ int lzmaPiece(void* context, const unsigned char* bytes, uint32_t length) {
 }
 
 int produceLzma(const PayloadArchive& a, const ContentOutput& out, const PayloadEntryHeader& e, uint32_t* crc) {
-    LzmaFeed feed = {a, out, e.dataOffset, e.storedSize, nullptr, (uint32_t)crc32(0L, Z_NULL, 0)};
-    if (a.source.read) {
-        feed.input = (unsigned char*)malloc(e.storedSize < CONTENT_STEP ? e.storedSize : CONTENT_STEP);
-        if (!feed.input) return 0;
-    }
-    LzmaJob job = {lzmaMore, out.whole, lzmaPiece, &feed};
+    LzmaFeed feed = {ArchiveFeed(), out, (uint32_t)crc32(0L, Z_NULL, 0)};
+    if (!startArchiveFeed(&feed.input, a, e.dataOffset, e.storedSize)) return 0;
+    feed.input.advance = out.advance;
+    feed.input.context = out.context;
+    LzmaJob job = {archiveFeedMore, out.whole, lzmaPiece, &feed};
     int ok = decodeLzma(job, e.unpackedSize);
-    free(feed.input);
+    free(feed.input.buffer);
     if (crc) *crc = feed.crc;
     return ok;
 }
 
 }  // namespace
+
+int startArchiveFeed(ArchiveFeed* f, const PayloadArchive& a, uint32_t at, uint32_t length) {
+    *f = ArchiveFeed{&a, at, length, nullptr, nullptr, nullptr};
+    if (!a.source.read) return 1;
+    f->buffer = (unsigned char*)malloc(length < CONTENT_STEP ? (length ? length : 1) : CONTENT_STEP);
+    return f->buffer != nullptr;
+}
+
+int archiveFeedMore(void* context, const unsigned char** bytes, uint32_t* length) {
+    ArchiveFeed* f = (ArchiveFeed*)context;
+    if (!f->left) return 1;
+    uint32_t chunk = f->left < CONTENT_STEP ? f->left : CONTENT_STEP;
+    // The decoder asks again only once it has used up the previous chunk.
+    *bytes = archiveBytes(*f->archive, f->at, chunk, f->buffer);
+    if (!*bytes) return 1;
+    *length = chunk;
+    f->at += chunk;
+    f->left -= chunk;
+    if (f->advance) f->advance(f->context, chunk);
+    return 0;
+}
 
 int sizesPossible(const PayloadEntryHeader& e) {
     // A stored entry whose sizes differ would copy past its buffer or leave part of

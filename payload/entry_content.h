@@ -27,6 +27,20 @@ struct ContentOutput {
 // The length bytes at archive offset at: in place in the block, or read through the
 // archive's source into buffer. Null when the source fails.
 const unsigned char* archiveBytes(const PayloadArchive& a, uint32_t at, uint32_t length, unsigned char* buffer);
+// The input of an LZMA stream read from the archive CONTENT_STEP bytes at a time:
+// storedSize bytes from at, through buffer (CONTENT_STEP bytes) when the archive reads
+// a source. The first member of an LzmaJob's context, whose more is archiveFeedMore.
+struct ArchiveFeed {
+    const PayloadArchive* archive;
+    uint32_t at, left;
+    unsigned char* buffer;
+    void (*advance)(void* context, uint32_t inputBytes);  // may be null
+    void* context;
+};
+int archiveFeedMore(void* feed, const unsigned char** bytes, uint32_t* length);
+// Sets up feed over length bytes at at: 1, or 0 when memory for its buffer fails.
+int startArchiveFeed(ArchiveFeed* feed, const PayloadArchive& a, uint32_t at, uint32_t length);
+
 // 1 when the flags are known and the sizes can be true; 0 for an entry of a solid
 // block, which only payload/solid_read.h produces.
 int sizesPossible(const PayloadEntryHeader& e);

@@ -15,20 +15,6 @@ int rawRecord(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
     return 1;
 }
 
-int moreInput(void* context, const unsigned char** bytes, uint32_t* length) {
-    SolidRead* r = (SolidRead*)context;
-    if (!r->inputLeft) return 1;
-    uint32_t chunk = r->inputLeft < CONTENT_STEP ? r->inputLeft : CONTENT_STEP;
-    // The decoder asks again only once it has used up the previous chunk.
-    *bytes = archiveBytes(*r->archive, r->inputAt, chunk, r->input);
-    if (!*bytes) return 1;
-    *length = chunk;
-    r->inputAt += chunk;
-    r->inputLeft -= chunk;
-    if (r->advance) r->advance(r->context, chunk);
-    return 0;
-}
-
 int takeOutput(void* context, const unsigned char* bytes, uint32_t length) {
     SolidRead* r = (SolidRead*)context;
     if (!r->handing) return 0;
@@ -42,9 +28,9 @@ int takeOutput(void* context, const unsigned char* bytes, uint32_t length) {
 
 void endBlock(SolidRead* r) {
     closeLzmaStream(r->stream);
-    free(r->input);
+    free(r->input.buffer);
     r->stream = nullptr;
-    r->input = nullptr;
+    r->input.buffer = nullptr;
     r->head = -1;
 }
 
@@ -56,14 +42,11 @@ int startBlock(SolidRead* r, const SolidPlace& place) {
     rawRecord(a, place.head, &head);
     rawRecord(a, place.last, &last);
     r->blockSize = place.last == place.head ? head.unpackedSize : last.headerOffset + last.unpackedSize;
-    r->inputAt = a.dataOffsets[place.head];
-    r->inputLeft = head.storedSize;
     r->at = 0;
-    if (a.source.read) {
-        r->input = (unsigned char*)malloc(head.storedSize < CONTENT_STEP ? head.storedSize : CONTENT_STEP);
-        if (!r->input) return 0;
-    }
-    r->job = LzmaJob{moreInput, nullptr, takeOutput, r};
+    if (!startArchiveFeed(&r->input, a, a.dataOffsets[place.head], head.storedSize)) return 0;
+    r->input.advance = r->advance;
+    r->input.context = r->context;
+    r->job = LzmaJob{archiveFeedMore, nullptr, takeOutput, r};
     r->handing = 0;
     r->stream = openLzmaStream(r->job, r->blockSize);
     if (!r->stream) return 0;

@@ -5,6 +5,7 @@
 // again.
 #pragma once
 #include <stdint.h>
+#include "payload/entry_content.h"
 #include "payload/lzma_decoder.h"
 #include "payload/payload_reader.h"
 
@@ -17,6 +18,7 @@ struct SolidPlace {
 int solidPlace(const PayloadArchive& archive, int32_t index, SolidPlace* place);
 
 struct SolidRead {
+    ArchiveFeed input;  // the head's data still to decode (first: the job's context)
     const PayloadArchive* archive;
     // Told of the block's input as it is used, for progress; may be null.
     void (*advance)(void* context, uint32_t inputBytes);
@@ -26,8 +28,6 @@ struct SolidRead {
     uint32_t blockSize;
     LzmaStream* stream;
     LzmaJob job;
-    uint32_t inputAt, inputLeft;  // the head's data still to decode
-    unsigned char* input;         // for bytes read through the archive's source
     uint32_t at;  // bytes of the block's output decoded so far
     // While an entry is handed over: its sink (may be null) and the CRC of its bytes.
     int handing;

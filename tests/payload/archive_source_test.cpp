@@ -40,18 +40,6 @@ struct TestSource {
     ArchiveSource source() { return ArchiveSource{read, this}; }
 };
 
-struct Taken {
-    Bytes bytes;
-    uint32_t largestPiece = 0;
-};
-
-int take(void* context, const unsigned char* piece, uint32_t length) {
-    Taken* t = (Taken*)context;
-    t->bytes.insert(t->bytes.end(), piece, piece + length);
-    if (length > t->largestPiece) t->largestPiece = length;
-    return 0;
-}
-
 struct SourceTest : ::testing::Test {
     std::vector<PackEntry> entries = sourceEntries();
     const Bytes& bytes = archiveBuiltOnce<sourceEntries>();

@@ -54,18 +54,6 @@ Bytes build(const std::vector<PackEntry>& entries, const PackOptions& options) {
     return archive;
 }
 
-int readFrom(void* context, uint32_t at, void* buffer, uint32_t length) {
-    const Bytes* b = (const Bytes*)context;
-    if ((uint64_t)at + length > b->size()) return 1;
-    memcpy(buffer, b->data() + at, length);
-    return 0;
-}
-
-int collect(void* context, const unsigned char* piece, uint32_t length) {
-    ((Bytes*)context)->insert(((Bytes*)context)->end(), piece, piece + length);
-    return 0;
-}
-
 TEST(FormatTwo, EveryReaderGivesEachEntryItsOwnContent) {
     std::vector<PackEntry> entries = duplicated();
     size_t plainSize = 0;
@@ -79,7 +67,7 @@ TEST(FormatTwo, EveryReaderGivesEachEntryItsOwnContent) {
             ASSERT_EQ(0, openArchive(&a, bytes.data(), (uint32_t)bytes.size()));
             EXPECT_EQ((uint32_t)ARCHIVE_OK, a.layoutFault);
             if (throughSource) {
-                ASSERT_EQ(0, readArchiveThrough(&a, ArchiveSource{readFrom, &bytes}));
+                ASSERT_EQ(0, readArchiveThrough(&a, ArchiveSource{readFromBytes, &bytes}));
             }
             ArchiveCheck check;
             EXPECT_EQ(1, checkArchiveKeeping(a, nullptr, &check, nullptr, 3)) << check.fault << " " << check.entry;
@@ -92,17 +80,7 @@ TEST(FormatTwo, EveryReaderGivesEachEntryItsOwnContent) {
                 if (entries[i].mayDeflate && !sharesData(e)) {
                     EXPECT_EQ(form.method, e.flags);
                 }
-                int crcOk = 0;
-                uint32_t size;
-                unsigned char* whole = readEntry(a, i, &size, 0, &crcOk);
-                ASSERT_NE(nullptr, whole);
-                EXPECT_TRUE(Bytes(whole, whole + size) == entries[i].content);
-                EXPECT_EQ(1, crcOk);
-                freeEntryData(whole);
-                Bytes pieces;
-                ContentSink sink = {collect, &pieces};
-                EXPECT_EQ(0, streamEntry(a, i, &sink));
-                EXPECT_TRUE(pieces == entries[i].content);
+                expectContent(a, i, entries[i].content);
             }
             EXPECT_EQ(form.sharedEntries, shared);
             // Version 2's entry area holds each content's data once and nothing else.
@@ -127,15 +105,6 @@ TEST(FormatTwo, EveryReaderGivesEachEntryItsOwnContent) {
     }
 }
 
-uint32_t recordAt(const Bytes& b, int32_t index) {
-    uint32_t at = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
-    while (index-- > 0) at += readLe32(b.data() + at + ENTRY_AT_HEADER_LENGTH);
-    return at;
-}
-void reseal(Bytes& b) {
-    writeLe32(b.data() + ARCHIVE_AT_CRC, (uint32_t)crc32(crc32(0, Z_NULL, 0), b.data() + PAYLOAD_CRC_START,
-                                                          (uInt)(b.size() - PAYLOAD_CRC_START)));
-}
 
 struct Damage {
     const char* name;
@@ -166,10 +135,10 @@ TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         Bytes b = d.version == 1 ? plain : two;
-        unsigned char* at = b.data() + (d.entry < 0 ? 0 : recordAt(b, d.entry)) + d.field;
+        unsigned char* at = b.data() + (d.entry < 0 ? 0 : directoryRecordAt(b, d.entry)) + d.field;
         if (d.field == ENTRY_AT_FLAGS || d.field == ARCHIVE_AT_VERSION) writeLe16(at, (uint16_t)d.value);
         else writeLe32(at, d.value);
-        reseal(b);
+        sealArchive(b);
         PayloadArchive a;
         int unopened = openArchive(&a, b.data(), (uint32_t)b.size());
         EXPECT_EQ(d.fault == ARCHIVE_BAD_VERSION, unopened);
@@ -189,12 +158,12 @@ TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
 TEST(FormatTwo, DataMayNotReachIntoTheDirectory) {
     Bytes b = build(duplicated(), forms[1].options);
     uint32_t directory = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
-    uint32_t record = recordAt(b, TEXT);
+    uint32_t record = directoryRecordAt(b, TEXT);
     for (uint32_t at : {directory - readLe32(b.data() + record + ENTRY_AT_STORED_SIZE) + 1, 41u}) {
         SCOPED_TRACE(at);
         Bytes damaged = b;
         writeLe32(damaged.data() + record + ENTRY_AT_HEADER_OFFSET, at);
-        reseal(damaged);
+        sealArchive(damaged);
         PayloadArchive a;
         openArchive(&a, damaged.data(), (uint32_t)damaged.size());
         EXPECT_EQ((uint32_t)ARCHIVE_BAD_BOUNDS, a.layoutFault);
@@ -213,7 +182,7 @@ TEST(FormatTwo, DamageToSharedDataIsNamedAtTheFirstEntry) {
         ASSERT_EQ(1, entryRecord(a, TEXT_AGAIN, &e));
         closeArchive(&a);
         b[e.dataOffset + e.storedSize / 2] ^= 0x10;
-        reseal(b);
+        sealArchive(b);
         ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
         ArchiveCheck check;
         EXPECT_EQ(0, checkArchiveKeeping(a, nullptr, &check, nullptr, 2));

@@ -1,6 +1,9 @@
 #include "tests/payload/sample_archive.h"
 #include <gtest/gtest.h>
 #include <string.h>
+#include <zlib.h>
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
 
 std::vector<unsigned char> wordText(size_t length, uint32_t seed) {
     static const char* const words[] = {"alpha ", "bravo ", "kilo ", "lima ", "oscar ", "quebec\r\n",
@@ -74,3 +77,43 @@ std::vector<unsigned char> archiveOf(const std::vector<PackEntry>& entries) {
 }
 
 std::vector<unsigned char> sampleArchive() { return archiveOf(sampleEntries()); }
+
+uint32_t directoryRecordAt(const std::vector<unsigned char>& b, int32_t index) {
+    uint32_t at = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
+    while (index-- > 0) at += readLe32(b.data() + at + ENTRY_AT_HEADER_LENGTH);
+    return at;
+}
+
+void sealArchive(std::vector<unsigned char>& b) {
+    writeLe32(b.data() + ARCHIVE_AT_CRC, (uint32_t)crc32(crc32(0, Z_NULL, 0), b.data() + PAYLOAD_CRC_START,
+                                                          (uInt)(b.size() - PAYLOAD_CRC_START)));
+}
+
+int readFromBytes(void* context, uint32_t at, void* buffer, uint32_t length) {
+    const std::vector<unsigned char>* b = (const std::vector<unsigned char>*)context;
+    if ((uint64_t)at + length > b->size()) return 1;
+    memcpy(buffer, b->data() + at, length);
+    return 0;
+}
+
+int take(void* context, const unsigned char* piece, uint32_t length) {
+    Taken* t = (Taken*)context;
+    t->bytes.insert(t->bytes.end(), piece, piece + length);
+    if (length > t->largestPiece) t->largestPiece = length;
+    return 0;
+}
+
+void expectContent(const PayloadArchive& a, int32_t index, const std::vector<unsigned char>& content) {
+    int crcOk = 0;
+    uint32_t size;
+    unsigned char* whole = readEntry(a, index, &size, 0, &crcOk);
+    ASSERT_NE(nullptr, whole);
+    EXPECT_TRUE(std::vector<unsigned char>(whole, whole + size) == content);
+    EXPECT_EQ(1, crcOk);
+    freeEntryData(whole);
+    Taken pieces;
+    ContentSink sink = {take, &pieces};
+    EXPECT_EQ(0, streamEntry(a, index, &sink));
+    EXPECT_TRUE(pieces.bytes == content);
+    EXPECT_LE(pieces.largestPiece, 256u * 1024);
+}

@@ -28,3 +28,20 @@ std::vector<unsigned char> wordText(size_t length, uint32_t seed);
 PackEntry fileEntry(uint32_t stage, const std::string& name, std::vector<unsigned char> content, int mayDeflate);
 // Bytes that do not deflate.
 std::vector<unsigned char> noise(size_t length);
+// The offset of entry index's record in the directory of an archive.
+uint32_t directoryRecordAt(const std::vector<unsigned char>& archive, int32_t index);
+// Sets the archive CRC to that of the bytes after it, so that a change made on purpose
+// is left for the checks behind the archive CRC to find.
+void sealArchive(std::vector<unsigned char>& archive);
+// An ArchiveSource read over a std::vector<unsigned char> of the archive's bytes.
+int readFromBytes(void* bytes, uint32_t at, void* buffer, uint32_t length);
+// A ContentSink's taker into a Taken: the content, and its largest piece.
+struct Taken {
+    std::vector<unsigned char> bytes;
+    uint32_t largestPiece = 0;
+};
+int take(void* taken, const unsigned char* piece, uint32_t length);
+struct PayloadArchive;
+// readEntry and streamEntry of index both give content, with a good CRC, the stream in
+// pieces of at most 256 KiB (a failure of the current test otherwise).
+void expectContent(const PayloadArchive& archive, int32_t index, const std::vector<unsigned char>& content);

@@ -74,35 +74,9 @@ const Block* blockOf(int32_t index) {
     return nullptr;
 }
 
-int readFrom(void* context, uint32_t at, void* buffer, uint32_t length) {
-    const Bytes* b = (const Bytes*)context;
-    if ((uint64_t)at + length > b->size()) return 1;
-    memcpy(buffer, b->data() + at, length);
-    return 0;
-}
-
-struct Pieces {
-    Bytes bytes;
-    uint32_t largest = 0;
-};
-int collect(void* context, const unsigned char* piece, uint32_t length) {
-    Pieces* p = (Pieces*)context;
-    p->bytes.insert(p->bytes.end(), piece, piece + length);
-    p->largest = std::max(p->largest, length);
-    return 0;
-}
 
 void countInput(void* context, uint32_t bytes) { *(uint64_t*)context += bytes; }
 
-uint32_t recordAt(const Bytes& b, int32_t index) {
-    uint32_t at = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
-    while (index-- > 0) at += readLe32(b.data() + at + ENTRY_AT_HEADER_LENGTH);
-    return at;
-}
-void reseal(Bytes& b) {
-    writeLe32(b.data() + ARCHIVE_AT_CRC, (uint32_t)crc32(crc32(0, Z_NULL, 0), b.data() + PAYLOAD_CRC_START,
-                                                          (uInt)(b.size() - PAYLOAD_CRC_START)));
-}
 
 TEST(SolidBlock, HoldsTheCopyStagesCompressibleFilesOnce) {
     const Bytes& bytes = solidArchive();
@@ -142,7 +116,7 @@ TEST(SolidBlock, EveryReaderGivesEachEntryItsContent) {
         PayloadArchive a;
         ASSERT_EQ(0, openArchive(&a, bytes.data(), (uint32_t)bytes.size()));
         if (throughSource) {
-            ASSERT_EQ(0, readArchiveThrough(&a, ArchiveSource{readFrom, (void*)&bytes}));
+            ASSERT_EQ(0, readArchiveThrough(&a, ArchiveSource{readFromBytes, (void*)&bytes}));
         }
         for (unsigned threads : {1u, 3u}) {
             ArchiveCheck check;
@@ -153,18 +127,9 @@ TEST(SolidBlock, EveryReaderGivesEachEntryItsContent) {
         openSolidRead(&backward, a);
         for (int32_t i = 0; i < (int32_t)entries.size(); i++) {
             SCOPED_TRACE(entries[i].name);
-            int crcOk = 0;
-            uint32_t size;
-            unsigned char* whole = readEntry(a, i, &size, 0, &crcOk);
-            ASSERT_NE(nullptr, whole);
-            EXPECT_TRUE(Bytes(whole, whole + size) == entries[i].content);
-            EXPECT_EQ(1, crcOk);
-            freeEntryData(whole);
-            Pieces alone, inOrder, reversed;
-            ContentSink sink = {collect, &alone}, orderSink = {collect, &inOrder}, reverseSink = {collect, &reversed};
-            EXPECT_EQ(0, streamEntry(a, i, &sink));
-            EXPECT_TRUE(alone.bytes == entries[i].content);
-            EXPECT_LE(alone.largest, 256u * 1024);
+            expectContent(a, i, entries[i].content);
+            Taken inOrder, reversed;
+            ContentSink orderSink = {take, &inOrder}, reverseSink = {take, &reversed};
             EXPECT_EQ(0, streamEntryInOrder(a, i, &orderSink, &forward));
             EXPECT_TRUE(inOrder.bytes == entries[i].content);
             // Backwards every entry starts its block again, and still comes out whole.
@@ -239,8 +204,8 @@ const RecordDamage recordDamages[] = {
 // A record that claims, with the sizes, CRC and method of c.txt, to share its content:
 // a content inside a block is reached only through the block.
 void shareAMember(Bytes& b) {
-    unsigned char* member = b.data() + recordAt(b, C);
-    unsigned char* sharer = b.data() + recordAt(b, TWICE_AGAIN);
+    unsigned char* member = b.data() + directoryRecordAt(b, C);
+    unsigned char* sharer = b.data() + directoryRecordAt(b, TWICE_AGAIN);
     for (int field : {ENTRY_AT_CONTENT_CRC, ENTRY_AT_STORED_SIZE, ENTRY_AT_UNPACKED_SIZE})
         writeLe32(sharer + field, readLe32(member + field));
     writeLe32(sharer + ENTRY_AT_SHARED_WITH, C);
@@ -254,11 +219,11 @@ TEST(SolidBlock, RecordsThatDoNotHoldTogetherAreRefused) {
     for (const RecordDamage& d : damages) {
         SCOPED_TRACE(d.name);
         Bytes b = solidArchive();
-        unsigned char* at = b.data() + recordAt(b, d.entry) + d.field;
+        unsigned char* at = b.data() + directoryRecordAt(b, d.entry) + d.field;
         if (d.field < 0) shareAMember(b);
         else if (d.field == ENTRY_AT_FLAGS) writeLe16(at, (uint16_t)d.value);
         else writeLe32(at, d.value);
-        reseal(b);
+        sealArchive(b);
         PayloadArchive a;
         EXPECT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
         EXPECT_EQ((uint32_t)d.fault, a.layoutFault);
@@ -284,7 +249,7 @@ const StreamDamage streamDamages[] = {
      BIG, 0},
     {"the stream cut short",
      [](Bytes& b, const PayloadEntryHeader&) {
-         unsigned char* stored = b.data() + recordAt(b, A) + ENTRY_AT_STORED_SIZE;
+         unsigned char* stored = b.data() + directoryRecordAt(b, A) + ENTRY_AT_STORED_SIZE;
          writeLe32(stored, readLe32(stored) - 3);
      },
      BIG, ARCHIVE_BAD_ENTRY_READ},
@@ -294,13 +259,13 @@ const StreamDamage streamDamages[] = {
     {"the block shorter than its stream",
      [](Bytes& b, const PayloadEntryHeader&) {
          Bytes big = wordText(1300000, 3);
-         unsigned char* record = b.data() + recordAt(b, BIG);
+         unsigned char* record = b.data() + directoryRecordAt(b, BIG);
          const uint32_t cut = 55;
          writeLe32(record + ENTRY_AT_UNPACKED_SIZE, (uint32_t)big.size() - cut);
          writeLe32(record + ENTRY_AT_CONTENT_CRC, (uint32_t)crc32(crc32(0, Z_NULL, 0), big.data(), (uInt)big.size() - cut));
      },
      BIG, ARCHIVE_BAD_ENTRY_READ},
-    {"a member's CRC", [](Bytes& b, const PayloadEntryHeader&) { b[recordAt(b, C) + ENTRY_AT_CONTENT_CRC] ^= 1; }, C,
+    {"a member's CRC", [](Bytes& b, const PayloadEntryHeader&) { b[directoryRecordAt(b, C) + ENTRY_AT_CONTENT_CRC] ^= 1; }, C,
      ARCHIVE_BAD_ENTRY_CRC},
 };
 
@@ -314,7 +279,7 @@ TEST(SolidBlock, ADamagedStreamFailsItsEntriesAndNoOthers) {
         ASSERT_EQ(1, entryRecord(a, A, &head));
         closeArchive(&a);
         d.damage(b, head);
-        reseal(b);
+        sealArchive(b);
         ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
         ASSERT_EQ((uint32_t)ARCHIVE_OK, a.layoutFault);
         for (unsigned threads : {1u, 3u}) {
@@ -340,7 +305,7 @@ TEST(SolidBlock, TheDecoderStopsAndGoesOnAtAnyCount) {
     struct Feed {
         const Bytes* stream;
         bool given;
-        Pieces out;
+        Taken out;
     } feed = {&stream, false, {}};
     LzmaJob job = {[](void* c, const unsigned char** bytes, uint32_t* length) {
                        Feed* f = (Feed*)c;
@@ -350,7 +315,7 @@ TEST(SolidBlock, TheDecoderStopsAndGoesOnAtAnyCount) {
                        *length = (uint32_t)f->stream->size();
                        return 0;
                    },
-                   nullptr, [](void* c, const unsigned char* p, uint32_t n) { return collect(&((Feed*)c)->out, p, n); },
+                   nullptr, [](void* c, const unsigned char* p, uint32_t n) { return take(&((Feed*)c)->out, p, n); },
                    &feed};
     LzmaStream* s = openLzmaStream(job, (uint32_t)content.size());
     ASSERT_NE(nullptr, s);
@@ -427,7 +392,7 @@ TEST_F(JovSolid, NothingOfADamagedBlockIsExtracted) {
     closeArchive(&a);
     // Near the end of the stream: the files before the damage would check out alone.
     b[head.dataOffset + head.storedSize - 40] ^= 0x11;
-    reseal(b);
+    sealArchive(b);
     writeFile(dir + "/a.bin", std::string(b.begin(), b.end()));
     JovRun verify = jov("verify " + dir + "/a.bin");
     EXPECT_EQ(1, verify.status);
