@@ -32,8 +32,25 @@ static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
 }
 
 // The copy takes the entries of a solid block in order: they come out of one decoding
-// of the block, each handed over as it passes. Only the install worker copies.
+// of the block, each handed over as it passes. Only the install worker copies. The
+// block's window is counted from the copy's first file of it to the next block or the
+// end of the copy.
 static SolidRead copyReader;
+static int32_t windowBlock = -1;
+static uint32_t blockWindow;
+
+// The window the copy decodes index's stream in, counted in the budget: 0 when none is,
+// or when the copy's block window already is (the copy waits for no window it holds).
+static uint32_t copyWindowFor(int32_t index) {
+    SolidPlace place;
+    if (!solidPlace(payload, index, &place)) return blockWindow ? 0 : startCopyWindow(index);
+    if (place.head != windowBlock) {
+        endCopyWindow(blockWindow);
+        blockWindow = startCopyWindow(place.head);
+        windowBlock = place.head;
+    }
+    return 0;
+}
 
 static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
                         bool replacing) {
@@ -50,7 +67,7 @@ static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime,
         }
     } else {
         ContentSink sink = {takePiece, &write};
-        uint32_t window = startCopyWindow(index);
+        uint32_t window = copyWindowFor(index);
         failed = streamEntryInOrder(payload, index, &sink, &copyReader);
         endCopyWindow(window);
     }
@@ -244,5 +261,8 @@ int32_t runCopyStages() {
     openSolidRead(&copyReader, payload);
     int32_t answer = copyStages();
     closeSolidRead(&copyReader);
+    endCopyWindow(blockWindow);
+    blockWindow = 0;
+    windowBlock = -1;
     return answer;
 }

@@ -5,6 +5,7 @@
 #include "payload/entry_content.h"
 #include "payload/lzma_decoder.h"
 #include "payload/payload_format.h"
+#include "payload/solid_read.h"
 
 namespace {
 
@@ -69,16 +70,24 @@ void inflateInto(AheadStore* s, uint32_t place, unsigned char* room) {
 }
 
 // The window index's stream needs when it is decoded in pieces: 0 for anything but
-// an LZMA entry of its own data. The header is read only when the content is larger
-// than least, since a window is never larger than its content.
+// an LZMA entry of its own data or the head of a solid block (whose stream is the
+// block's). The header is read only when the content is larger than least, since a
+// window is never larger than its content.
 uint32_t windowOf(const PayloadArchive& a, int32_t index, uint32_t least) {
     PayloadEntryHeader e;
-    if (!entryRecord(a, index, &e) || e.flags != PAYLOAD_FLAG_LZMA || sharesData(e) || !sizesPossible(e) ||
-        e.unpackedSize <= least)
+    SolidPlace block;
+    if (!entryRecord(a, index, &e)) return 0;
+    uint32_t size = e.unpackedSize;
+    if (solidPlace(a, index, &block)) {
+        if (block.head != index) return 0;
+        size = solidBlockSize(a, block);
+    } else if (e.flags != PAYLOAD_FLAG_LZMA || sharesData(e) || !sizesPossible(e)) {
         return 0;
+    }
+    if (size <= least) return 0;
     unsigned char room[LZMA_HEADER_SIZE];
     const unsigned char* header = archiveBytes(a, e.dataOffset, LZMA_HEADER_SIZE, room);
-    return header ? lzmaWindowSize(header, e.unpackedSize) : 0;
+    return header ? lzmaWindowSize(header, size) : 0;
 }
 
 }  // namespace

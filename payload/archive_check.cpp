@@ -64,6 +64,7 @@ void advance(void* context, uint32_t bytes) {
 // A solid block is checked whole by the task of its head, in one decoding, each
 // member's verdict kept as it passes; the other members' tasks have nothing to do.
 void checkBlock(CheckJob* job, const SolidPlace& block) {
+    uint32_t window = job->kept ? startWindow(job->kept, block.head) : 0;
     SolidRead reader;
     openSolidRead(&reader, *job->archive);
     reader.advance = advance;
@@ -74,6 +75,7 @@ void checkBlock(CheckJob* job, const SolidPlace& block) {
         job->entryFaults[i] = (unsigned char)readSolidEntry(&reader, i, nullptr, &job->entryCrcs[i]);
     }
     closeSolidRead(&reader);
+    if (window) endWindow(job->kept, window);
 }
 
 void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {

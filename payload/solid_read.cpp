@@ -38,10 +38,9 @@ void endBlock(SolidRead* r) {
 int startBlock(SolidRead* r, const SolidPlace& place) {
     endBlock(r);
     const PayloadArchive& a = *r->archive;
-    PayloadEntryHeader head, last;
+    PayloadEntryHeader head;
     rawRecord(a, place.head, &head);
-    rawRecord(a, place.last, &last);
-    r->blockSize = place.last == place.head ? head.unpackedSize : last.headerOffset + last.unpackedSize;
+    r->blockSize = solidBlockSize(a, place);
     r->at = 0;
     if (!startArchiveFeed(&r->input, a, a.dataOffsets[place.head], head.storedSize)) return 0;
     r->input.advance = r->advance;
@@ -67,6 +66,12 @@ int solidPlace(const PayloadArchive& a, int32_t index, SolidPlace* place) {
     rawRecord(a, (int32_t)e.sharedWith, &head);
     *place = SolidPlace{(int32_t)e.sharedWith, (int32_t)head.sharedWith, e.headerOffset};
     return 1;
+}
+
+uint32_t solidBlockSize(const PayloadArchive& a, const SolidPlace& place) {
+    PayloadEntryHeader last;
+    rawRecord(a, place.last, &last);
+    return place.last == place.head ? last.unpackedSize : last.headerOffset + last.unpackedSize;
 }
 
 void openSolidRead(SolidRead* r, const PayloadArchive& archive) {

@@ -16,6 +16,8 @@ struct SolidPlace {
 };
 // 1 and place filled when index belongs to a solid block, else 0.
 int solidPlace(const PayloadArchive& archive, int32_t index, SolidPlace* place);
+// The bytes of the block's output: all its entries' contents.
+uint32_t solidBlockSize(const PayloadArchive& archive, const SolidPlace& place);
 
 struct SolidRead {
     ArchiveFeed input;  // the head's data still to decode (first: the job's context)

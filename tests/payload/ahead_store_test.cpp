@@ -271,7 +271,7 @@ std::vector<PackEntry> lzmaEntries() {
 std::vector<unsigned char> lzmaArchive() {
     std::vector<unsigned char> archive;
     std::string error;
-    const PackOptions lzma = {2, PACK_LZMA, compressLzma};
+    const PackOptions lzma = {2, PACK_LZMA, compressLzma, nullptr};
     EXPECT_EQ(0, buildArchive(lzmaEntries(), &archive, &error, nullptr, lzma)) << error;
     return archive;
 }

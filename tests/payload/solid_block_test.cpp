@@ -167,8 +167,15 @@ TEST(SolidBlock, InOrderTheBlockIsDecodedOnce) {
         EXPECT_EQ(head.storedSize, skipping);
     }
     // The ahead store holds none of them: the copy takes them from the block in turn.
+    // It leaves room for the largest block's window, which the head's stream takes.
     AheadStore kept;
     ASSERT_EQ(0, openAheadStore(&kept, a, 10, 11, 64 << 20));
+    SolidPlace first;
+    ASSERT_EQ(1, solidPlace(a, A, &first));
+    EXPECT_EQ(solidBlockSize(a, first), kept.windowRoom);
+    EXPECT_EQ(kept.windowRoom, startWindow(&kept, A));
+    endWindow(&kept, kept.windowRoom);
+    EXPECT_EQ(0u, startWindow(&kept, C));
     ArchiveCheck check;
     EXPECT_EQ(1, checkArchiveKeeping(a, nullptr, &check, &kept, 2));
     for (const Block& block : blocks)
