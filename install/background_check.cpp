@@ -56,8 +56,10 @@ static void runCheck() {
     unsigned processors = processorCount();
     unsigned others = affordableThreads(budget, processors > 1 ? processors - 1 : 1);
     AheadStore* keep = &kept;
+    // Each of the check's threads may be decoding a stream in pieces; the copy comes after.
     if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
-                                                    static_cast<uint32_t>(last), contentBudget(budget, others)))
+                                                    static_cast<uint32_t>(last), contentBudget(budget, others),
+                                                    others))
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;

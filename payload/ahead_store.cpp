@@ -93,7 +93,7 @@ uint32_t windowOf(const PayloadArchive& a, int32_t index, uint32_t least) {
 }  // namespace
 
 int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, uint32_t lastStage,
-                   uint32_t budget) {
+                   uint32_t budget, unsigned streams) {
     s->archive = &a;
     // Any entry the check decodes may need its window, whatever its stage.
     uint32_t window = 0;
@@ -101,11 +101,13 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
         uint32_t w = windowOf(a, (int32_t)i, window);
         if (w > window) window = w;
     }
-    s->windowRoom = window;
-    s->budget = budget > window ? budget - window : 0;
+    const uint32_t most = AHEAD_WINDOW_ROOM;
+    uint64_t room = (uint64_t)window * (streams ? streams : 1);
+    s->windowRoom = room < most ? (uint32_t)room : window > most ? window : most;
+    s->budget = budget;
     s->places = s->checkPlaces = 0;
-    s->budgetLeft = s->budget;
-    s->windowLeft = window;
+    s->budgetLeft = budget;
+    s->windowLeft = s->windowRoom;
     s->nextPlace = s->copyPlace = 0;
     s->stopping = 0;
     uint32_t n = a.entryCount ? a.entryCount : 1;
@@ -136,8 +138,8 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
         // The check keeps only what it inflates: reading a stored entry again costs the
         // copy less than inflating one, which matters where no helper runs. An entry
         // beyond the whole budget is never held, so it does not end the start either.
-        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > s->budget) continue;
-        fitting = fitting && e.unpackedSize <= s->budget - held;
+        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > budget) continue;
+        fitting = fitting && e.unpackedSize <= budget - held;
         if (!fitting) continue;
         held += e.unpackedSize;
         s->checkPlaces = place + 1;

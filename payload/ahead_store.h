@@ -4,11 +4,11 @@
 // ready, waits for what a helper is making and produces the rest itself.
 //
 // A stream decoded in pieces rather than into a held room (an LZMA entry no thread
-// holds whole) needs a window of its own, as large as its dictionary or its content:
-// those windows are counted in the budget too. The held contents leave room for the
-// largest window the archive's streams need, and every thread decoding such a stream
-// takes its window's size from that room before it starts. When that window is larger
-// than the whole budget, the budget grows to it and nothing is held beside it.
+// holds whole) needs a window of its own, as large as its dictionary or its content.
+// Beside the budget the store keeps a room for those windows: the largest one the
+// archive's streams need, once for each stream that may be decoded at once, within
+// AHEAD_WINDOW_ROOM (one window at the least), and every thread decoding such a stream
+// takes its window's size from that room before it starts.
 //
 // Each entry of the copy's order has a place whose state moves only forward:
 // EMPTY -> CLAIMED (a thread inflates it) -> READY (its CRC matched) -> PASSED, and
@@ -20,10 +20,14 @@
 #include <atomic>
 #include "payload/payload_reader.h"
 
+// Most the window room takes, unless one window needs more: the packer's largest
+// dictionary.
+enum { AHEAD_WINDOW_ROOM = 8 << 20 };
+
 struct AheadStore {
     const PayloadArchive* archive;
     uint32_t budget;                // bytes the held contents may take together
-    uint32_t windowRoom;            // bytes the windows may take: the largest one a stream needs
+    uint32_t windowRoom;            // bytes the windows of streams decoded in pieces may take together
     uint32_t places;                // entries of the copy stages
     int32_t* indexAt;               // entry index of each place, in the copy's order
     uint32_t* placeOf;              // place of each entry index; places for none
@@ -39,11 +43,11 @@ struct AheadStore {
 };
 
 // Ready to hold the entries of stages first to last (taken in the order of
-// stage, then index, as the copy writes them) within budget bytes, windows included.
-// 0 on success, 1 when memory fails (the store then holds nothing but can still be
-// closed).
+// stage, then index, as the copy writes them) within budget bytes, with room for the
+// windows of streams streams decoded in pieces at once. 0 on success, 1 when memory
+// fails (the store then holds nothing but can still be closed).
 int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,
-                   uint32_t lastStage, uint32_t budget);
+                   uint32_t lastStage, uint32_t budget, unsigned streams = 1);
 // For the check: room of unpackedSize bytes to keep index in, when it is deflated and
 // among the first deflated places of the order that fit the budget; null otherwise. The room goes back
 // with settleKept.

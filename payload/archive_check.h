@@ -9,7 +9,8 @@
 // ahead of the copy together, and of the threads doing it: beyond it the copy produces
 // entries itself. 8 MB keeps a setup's peak within 16 MB of an NSIS installer's of
 // the same files at every shape of bench/install (64 MB took up to 85 MB under Wine);
-// helpers refill it as the copy takes contents.
+// helpers refill it as the copy takes contents. The windows of LZMA streams decoded in
+// pieces have a room of their own beside it, at most 8 MB (payload/ahead_store.h).
 enum { CHECK_KEEP_BUDGET = 8 << 20 };
 // Most threads one check uses (memory: each has a 64 KiB room and an inflater).
 enum { CHECK_MOST_THREADS = 8 };

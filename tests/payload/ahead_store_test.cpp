@@ -255,8 +255,9 @@ TEST_F(AheadTest, TheCopyWaitsForAContentBeingMade) {
 }
 
 // LZMA entries decoded in pieces need a window each, as large as the content up to
-// the dictionary: the store keeps room for the largest one out of the budget, and the
-// threads decoding take their windows from it.
+// the dictionary: the store keeps a room for the largest one, once for each stream
+// decoded at once, beside the budget, and the threads decoding take their windows
+// from it.
 const uint32_t LZMA_SIZES[] = {30000, 90000, 50000};
 const uint32_t LARGEST_WINDOW = 120000;  // an entry outside the copy stages: the check decodes it too
 
@@ -293,27 +294,20 @@ struct LzmaWindowTest : ::testing::Test {
     }
 };
 
-TEST_F(LzmaWindowTest, TheLargestWindowIsKeptOutOfTheBudget) {
-    struct Case { const char* name; uint32_t whole, contents; };
+TEST_F(LzmaWindowTest, TheRoomHoldsTheLargestWindowForEachStream) {
+    struct Case { const char* name; unsigned streams; uint32_t room; };
     const Case cases[] = {
-        {"room for both", 400000, 400000 - LARGEST_WINDOW},
-        {"the window is the whole budget", LARGEST_WINDOW, 0},
-        {"the window is beyond the budget", 50000, 0},
+        {"one stream", 1, LARGEST_WINDOW},
+        {"three at once", 3, 3 * LARGEST_WINDOW},
+        {"no more than the most", 100, AHEAD_WINDOW_ROOM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closeAheadStore(&store);
-        ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, c.whole));
-        EXPECT_EQ(LARGEST_WINDOW, store.windowRoom);
-        ASSERT_EQ(c.contents, store.budget);
-        EXPECT_EQ(c.contents, store.budgetLeft.load());
-        // With nothing beside the window, no content is held, by the check or ahead.
-        if (c.contents == 0) {
-            for (uint32_t p = 0; p < store.places; p++) EXPECT_EQ(nullptr, keepRoomFor(&store, store.indexAt[p]));
-            inflateAhead(&store);
-            for (uint32_t p = 0; p < store.places; p++)
-                EXPECT_EQ(nullptr, takeAheadContent(&store, store.indexAt[p])) << p;
-        }
+        ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, 400000, c.streams));
+        EXPECT_EQ(c.room, store.windowRoom);
+        EXPECT_EQ(c.room, store.windowLeft.load());
+        EXPECT_EQ(400000u, store.budgetLeft.load()) << "the windows' room is not the contents'";
     }
 }
 
@@ -341,7 +335,7 @@ TEST_F(LzmaWindowTest, TheCheckTakesAWindowForWhatItDoesNotKeep) {
     for (unsigned threads : {1u, 4u}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         closeAheadStore(&store);
-        ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, LARGEST_WINDOW));
+        ASSERT_EQ(0, openAheadStore(&store, archive, 10, 10, 0));  // nothing kept: every stream in pieces
         struct Seen { AheadStore* store; std::atomic<uint32_t> lowest; } seen = {&store, {LARGEST_WINDOW}};
         ProgressSink sink = {[](void* context, uint32_t, uint32_t) {
                                  Seen* s = (Seen*)context;
