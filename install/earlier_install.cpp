@@ -31,6 +31,14 @@ int uninstallCommandLog(const char* command, char (&log)[EARLIER_TEXT_CAPACITY])
     return 0;
 }
 
+int uninstallCommandRuns(const char* command, const char* program) {
+    bool quoted = command[0] == '"';
+    const char* start = command + quoted;
+    const char* end = quoted ? strchr(start, '"') : strchr(start, ' ');
+    size_t n = end ? static_cast<size_t>(end - start) : (quoted ? 0 : strlen(start));
+    return n && n == strlen(program) && compareIgnoringCaseN(start, program, n) == 0;
+}
+
 // The next dotted part of *text as a number; false when there is none or it is not one.
 static bool nextPart(const char** text, uint64_t* part) {
     *part = 0;

@@ -24,6 +24,10 @@ int loadEarlierLog(const char* logPath, const char* productName, const char* vou
 // or it does not fit.
 int uninstallCommandLog(const char* command, char (&log)[EARLIER_TEXT_CAPACITY]);
 
+// 1 when an uninstall command runs program: its first part, quoted or up to the first
+// blank, names it (ASCII case ignored).
+int uninstallCommandRuns(const char* command, const char* program);
+
 // Below 0, 0 or above 0 as the dotted version a is older than, the same as or newer
 // than b. Parts are compared as decimal numbers; a missing part counts as 0, and a
 // part that is not a number ends the comparison there.

@@ -143,15 +143,10 @@ static void accountRollback() {
 // What all products share (the uninstaller in the Windows folder, common file types)
 // is changed by one setup at a time, from its system changes to the run's end, so
 // that no other run's rollback takes back what this one relies on.
-enum { SHARED_LOCK_WAIT_MS = 60000, SHARED_LOCK_POLL_MS = 100 };
-
 static int takeSharedLock(RunLock* lock) {
-    for (int waited = 0; waited < SHARED_LOCK_WAIT_MS; waited += SHARED_LOCK_POLL_MS) {
-        if (setup.abortRequested) return ExitCancelled;
-        int taken = takeRunLock(lock, SHARED_RUN_LOCK_NAME, SHARED_LOCK_POLL_MS);
-        if (taken == RunLockTaken) return ExitDone;
-        if (taken == RunLockFailed) break;
-    }
+    int taken = waitForSharedLock(lock);
+    if (taken == RunLockTaken) return ExitDone;
+    if (setup.abortRequested) return ExitCancelled;
     char text[TEXT_CAPACITY];
     copyTextCut(text, "JovSetup cannot go on: ");
     appendText(text, RUN_BUSY_TEXT);

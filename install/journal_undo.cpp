@@ -3,6 +3,8 @@
 #include "common/folder_links.h"
 #include "install/registry_root_key.h"
 #include "install/path_rules.h"
+#include "install/earlier_install.h"
+#include "install/uninstall_entries.h"
 #include <windows.h>
 #include <string.h>
 
@@ -95,15 +97,46 @@ bool behindLink(const JournalRecord& r, const JournalTrust& trust) {
     return false;
 }
 
-// true when what the record names is as it was before the run. later is the record
-// after it, which for a target set aside tells whether it was given new content.
-bool undoRecord(const JournalRecord& r, const JournalRecord& later) {
+bool runsUninstaller(HKEY base, const char* name, void* uninstaller) {
+    HKEY entry;
+    if (RegOpenKeyExA(base, name, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) return false;
+    char command[1024];
+    DWORD type = 0, size = sizeof command - 1;
+    bool runs = RegQueryValueExA(entry, "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(command), &size) ==
+                    ERROR_SUCCESS &&
+                (type == REG_SZ || type == REG_EXPAND_SZ);
+    RegCloseKey(entry);
+    command[runs ? size : 0] = '\0';
+    return runs && uninstallCommandRuns(command, static_cast<const char*>(uninstaller));
+}
+
+// Whether an Uninstall entry, this product's or another's, runs the uninstaller at
+// path; also when the list kept changing while it was looked through.
+bool uninstallerReliedOn(const char* path) {
+    HKEY base = openUninstallKey(KEY_READ);
+    if (!base) return false;
+    int walked = walkUninstallEntries(base, runsUninstaller, const_cast<char*>(path));
+    RegCloseKey(base);
+    return walked != WalkNotFound;
+}
+
+// true when what the record names is as it was before the run, or is left to whoever
+// relies on it. later is the record after it, which for a target set aside tells
+// whether it was given new content.
+bool undoRecord(const JournalRecord& r, const JournalRecord& later, const JournalTrust* trust) {
+    // The uninstaller a killed run placed may have become another product's since:
+    // whatever stands there stays while an entry runs it.
+    bool shared = trust && (r.kind == 'F' || r.kind == 'A') && sameText(r.first, trust->uninstallerPath) &&
+                  exists(r.first) && uninstallerReliedOn(r.first);
     switch (r.kind) {
     case 'D': RemoveDirectoryA(r.first); return !exists(r.first);
     case 'F':
+        if (!shared) deleteFile(r.first);
+        return shared || !exists(r.first);
     case 'T': deleteFile(r.first); return !exists(r.first);
     case 'A':
-        restoreAside(r.first, r.second, later.kind == 'W' && sameText(later.first, r.first));
+        if (shared) deleteFile(r.second);
+        else restoreAside(r.first, r.second, later.kind == 'W' && sameText(later.first, r.first));
         return !exists(r.second);
     case 'K': removeEmptyKey(r.first); return !keyExists(r.first);
     case 'V': return restoreValue(r);
@@ -155,7 +188,7 @@ void undoJournalRecords(JournalIndex* records, const JournalTrust* trust, UndoLe
     for (uint32_t i = records->count; i-- > 0;) {
         if (journalRecordAt(records, i, r)) r->kind = 0;  // changed since it was indexed: names nothing
         bool undone = !r->kind || (trust && (!journalRecordTrusted(records, i, *r, *trust) || behindLink(*r, *trust))) ||
-                      undoRecord(*r, *later);
+                      undoRecord(*r, *later, trust);
         if (!undone && left) {
             // Undone last to first: the record kept is the one made first.
             left->count++;

@@ -113,6 +113,14 @@ int addLine(RunJournal& j, const char* line) {
 
 }  // namespace
 
+int waitForSharedLock(RunLock* lock) {
+    enum { WAIT_MS = 60000, POLL_MS = 100 };
+    int taken = RunLockBusy;
+    for (int waited = 0; waited < WAIT_MS && taken == RunLockBusy && !setup.abortRequested; waited += POLL_MS)
+        taken = takeRunLock(lock, SHARED_RUN_LOCK_NAME, POLL_MS);
+    return taken;
+}
+
 int startRunJournal() {
     RunJournal& j = setup.runJournal;
     j.file = nullptr;
@@ -120,10 +128,13 @@ int startRunJournal() {
     j.lastLine = 0;
     j.madeCount = 0;
     char path[JOURNAL_PATH_CAPACITY];
-    if (!journalPath(path)) {
+    if (!journalPath(path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
         static JournalTrust trust;
         trustOfSetup(&trust);
+        RunLock shared = {nullptr};
+        if (waitForSharedLock(&shared) != RunLockTaken) trust.uninstallerPath[0] = '\0';
         undoJournalFile(path, trust);
+        releaseRunLock(&shared);
     }
     return createInstallLog(&j.text, INSTALL_LOG_INITIAL_CAPACITY);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <stdint.h>
 #include "install/install_log.h"
+#include "common/run_lock.h"
 #include "install/journal_records.h"
 #include "install/journal_undo.h"
 #include "install/journal_trust.h"
@@ -36,8 +37,14 @@ void trustOfSetup(JournalTrust* trust);
 // keys besides the product's own. 0, or 1 when they are full or no such keys.
 int declareTypeKey(const char* base, const char* key);
 
+// Takes the machine-wide lock of what every product shares (SHARED_RUN_LOCK_NAME),
+// waiting up to a minute while another setup holds it, less when the run is aborted.
+// RunLockTaken, RunLockBusy or RunLockFailed.
+int waitForSharedLock(RunLock* lock);
+
 // Starts this run's journal, after undoing the one that a killed run of the same
-// product left. 0, or 1 when memory ran out.
+// product left: under the shared lock, which the uninstaller in the Windows folder
+// needs; without it, that file is left as it stands. 0, or 1 when memory ran out.
 int startRunJournal();
 
 // Names what is about to be made (journal_records.h gives the kinds). 0, or 1 when

@@ -2,12 +2,9 @@
 #include "uninstall/log_trust.h"
 #include "common/fixed_text.h"
 #include "install/install_log.h"
+#include "install/uninstall_entries.h"
 
 namespace {
-
-// How often a walk starts over when the key keeps changing under it; after that the
-// last walk's answer stands.
-enum { WALK_ATTEMPTS = 50 };
 
 // A string value of key, NUL-terminated; 1 when missing, not a string or too long.
 int readString(HKEY key, const char* name, char* out, DWORD capacity) {
@@ -33,47 +30,25 @@ int checkEntry(HKEY base, const char* name, const char* logPath, const char* dig
     return trust;
 }
 
-// What tells whether the key's list of entries changed: its entry count and the time of
-// its last change, which adding or removing an entry moves on.
-struct KeyState {
-    DWORD entries;
-    FILETIME changed;
+// The walk's state: the first trusted entry, else whether one that names the log
+// holds another digest.
+struct Search {
+    const char* logPath;
+    const char* digestHex;
+    int best;
+    char (*entryName)[ENTRY_NAME_CAPACITY];
 };
 
-int keyState(HKEY base, KeyState* state) {
-    return RegQueryInfoKeyA(base, nullptr, nullptr, nullptr, &state->entries, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, &state->changed) != ERROR_SUCCESS;
-}
-
-bool sameState(const KeyState& a, const KeyState& b) {
-    return a.entries == b.entries && CompareFileTime(&a.changed, &b.changed) == 0;
-}
-
-// One walk by index; stops at the first trusted entry.
-int walkOnce(HKEY base, const char* logPath, const char* digestHex, char (&entryName)[ENTRY_NAME_CAPACITY]) {
-    int best = LogNotRegistered;
-    char name[ENTRY_NAME_CAPACITY];
-    for (DWORD i = 0;; i++) {
-        DWORD n = sizeof name;
-        LONG listed = RegEnumKeyExA(base, i, name, &n, nullptr, nullptr, nullptr, nullptr);
-        if (listed == ERROR_MORE_DATA) continue;  // a name longer than any of ours
-        if (listed != ERROR_SUCCESS) break;
-        int trust = checkEntry(base, name, logPath, digestHex);
-        if (trust == LogChanged) best = LogChanged;
-        if (trust == LogTrusted) {
-            copyText(entryName, name);
-            return LogTrusted;
-        }
-    }
-    return best;
+bool trustedEntry(HKEY base, const char* name, void* context) {
+    Search* search = static_cast<Search*>(context);
+    int trust = checkEntry(base, name, search->logPath, search->digestHex);
+    if (trust == LogChanged) search->best = LogChanged;
+    if (trust != LogTrusted) return false;
+    copyText(*search->entryName, name);
+    return true;
 }
 
 }  // namespace
-
-HKEY openUninstallKey(REGSAM access) {
-    HKEY base;
-    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, access, &base) == ERROR_SUCCESS ? base : nullptr;
-}
 
 int findLogEntry(const char* logPath, const char* digestHex, const char* recordedName,
                  char (&entryName)[ENTRY_NAME_CAPACITY]) {
@@ -81,13 +56,11 @@ int findLogEntry(const char* logPath, const char* digestHex, const char* recorde
     HKEY base = openUninstallKey(KEY_READ);
     if (!base) return LogNotRegistered;
     int trust = checkEntry(base, recordedName, logPath, digestHex);
-    if (trust == LogTrusted) copyText(entryName, recordedName);
-    for (int attempt = 0; trust != LogTrusted && attempt < WALK_ATTEMPTS; attempt++) {
-        KeyState before, after;
-        if (keyState(base, &before)) break;
-        int walked = walkOnce(base, logPath, digestHex, entryName);
-        if (walked == LogTrusted || trust == LogNotRegistered) trust = walked;
-        if (walked == LogTrusted || keyState(base, &after) || sameState(before, after)) break;
+    if (trust == LogTrusted) {
+        copyText(entryName, recordedName);
+    } else {
+        Search search = {logPath, digestHex, trust, &entryName};
+        trust = walkUninstallEntries(base, trustedEntry, &search) == WalkFound ? LogTrusted : search.best;
     }
     RegCloseKey(base);
     return trust;

@@ -5,6 +5,7 @@
 #pragma once
 #include <stddef.h>
 #include <windows.h>
+#include "install/uninstall_entries.h"
 
 enum { ENTRY_NAME_CAPACITY = 256 };
 
@@ -17,5 +18,3 @@ enum { ENTRY_NAME_CAPACITY = 256 };
 int findLogEntry(const char* logPath, const char* digestHex, const char* recordedName,
                  char (&entryName)[ENTRY_NAME_CAPACITY]);
 
-// The open Uninstall key (HKLM), or null.
-HKEY openUninstallKey(REGSAM access);

@@ -150,6 +150,24 @@ TEST(EarlierInstall, TheLogIsTheLastQuotedPartOfTheUninstallCommand) {
     EXPECT_EQ(1, uninstallCommandLog(longer.c_str(), log));
 }
 
+TEST(EarlierInstall, TheProgramIsTheFirstPartOfTheUninstallCommand) {
+    const char* const uninstaller = "C:\\windows\\JOV_UI.EXE";
+    const struct {
+        const char* command;
+        int runs;
+    } cases[] = {
+        {"\"C:\\windows\\JOV_UI.EXE\" \"C:\\P F\\JovAV.jsi\"", 1},
+        {"\"c:\\Windows\\jov_ui.exe\" /quiet \"C:\\P\\a.jsi\"", 1},
+        {"C:\\windows\\JOV_UI.EXE C:\\P\\a.jsi", 1},
+        {"C:\\windows\\JOV_UI.EXE", 1},
+        {"\"C:\\windows\\JOV_UI.EXE.bak\" \"C:\\P\\a.jsi\"", 0},
+        {"\"C:\\windows\\JOV\" \"C:\\windows\\JOV_UI.EXE\"", 0},  // named, but not what runs
+        {"\"C:\\windows\\JOV_UI.EXE", 0},                            // never closed
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.runs, uninstallCommandRuns(c.command, uninstaller)) << c.command;
+}
+
 TEST(EarlierInstall, CarriedRecordsGoRightAfterTheHeader) {
     InstallLog log, carried;
     ASSERT_EQ(0, createInstallLog(&log, 16));
