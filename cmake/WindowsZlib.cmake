@@ -5,8 +5,13 @@
 # headers and the table builder unrolled. Only the inner loops (inffast.c, the CRC) stay
 # optimised for speed; the block headers, the table builder and the rest are built for size.
 # (find_package(ZLIB) would pick the import library of a zlib1.dll that Windows lacks.)
-set(JOV_ZLIB_SOURCE_DIR "/usr/local/src/jovsetup/zlib-1.2.13" CACHE PATH
-    "Debian's zlib source, unpacked by scripts/install-deps.sh")
+# The same place as scripts/install-deps.sh: JOV_ZLIB_SOURCE_DIR in the environment or
+# the default below.
+set(zlib_default "/usr/local/src/jovsetup/zlib-1.2.13")
+if(DEFINED ENV{JOV_ZLIB_SOURCE_DIR})
+  set(zlib_default "$ENV{JOV_ZLIB_SOURCE_DIR}")
+endif()
+set(JOV_ZLIB_SOURCE_DIR "${zlib_default}" CACHE PATH "Debian's zlib source, unpacked by scripts/install-deps.sh")
 if(NOT EXISTS "${JOV_ZLIB_SOURCE_DIR}/inflate.c")
   message(FATAL_ERROR "zlib's source is not in ${JOV_ZLIB_SOURCE_DIR}: run scripts/install-deps.sh")
 endif()
