@@ -24,8 +24,11 @@ configure_file("${JOV_ZLIB_SOURCE_DIR}/zlib.h" "${zlib_include}/zlib.h" COPYONLY
 configure_file("${JOV_ZLIB_SOURCE_DIR}/zconf.h" "${zlib_include}/zconf.h" COPYONLY)
 target_include_directories(jov_zlib SYSTEM PUBLIC "${zlib_include}")
 target_include_directories(jov_zlib PRIVATE "${JOV_ZLIB_SOURCE_DIR}")
-# Raw streams only: no gzip wrapper, so no header parsing for it.
-target_compile_definitions(jov_zlib PRIVATE NO_GZIP)
+# Raw streams only: no gzip wrapper, so no header parsing for it. The CRC tables (5 KB)
+# are computed at the first CRC instead of stored in every setup; with C11 atomics zlib
+# does that once, whichever threads ask first.
+target_compile_definitions(jov_zlib PRIVATE NO_GZIP DYNAMIC_CRC_TABLE)
+set_target_properties(jov_zlib PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
 target_compile_options(jov_zlib PRIVATE -Os -w)
 # The CRC at -O3 as in the prebuilt library (at -O2 the check takes 10 to 15% longer);
 # the inner inflate loop is as fast at -O2 as at -O3, which makes it four times larger.
