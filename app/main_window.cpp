@@ -81,7 +81,7 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
     }
     case WM_DESTROY:
         SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-        PostQuitMessage(setup.exitCode);
+        PostQuitMessage(runExitCode());
         return 0;
     case WM_SETFOCUS:
         // The background takes no keys: when the focus lands on it, as it does when

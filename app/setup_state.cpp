@@ -5,11 +5,14 @@
 #include "app/setup_setters.h"
 #include "app/setup_texts.h"
 #include "app/path_text.h"
+#include "common/exit_codes.h"
 
 SetupState setup;
 PayloadArchive payload;
 
 static const char setupName[] = "JovSetup";
+
+int32_t runExitCode() { return setup.exitCode == ExitDone && setup.restartNeeded ? ExitRestartNeeded : setup.exitCode; }
 
 int setProductName(const char* name) {
     if (copyText(setup.productName, name)) return 1;

@@ -76,3 +76,7 @@ struct SetupState {
 
 extern SetupState setup;          // the record itself (app/setup_state.cpp)
 extern PayloadArchive payload;    // the archive mapped from the OSP resource
+
+// The code the process ends with: exitCode, except that an installation which a restart
+// of Windows completes ends with ExitRestartNeeded.
+int32_t runExitCode();

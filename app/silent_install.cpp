@@ -61,5 +61,5 @@ int runSilentInstall(const SetupArguments& args) {
     CloseHandle(worker);
     if (setup.exitCode != ExitDone) return setup.exitCode;
     accountLine("Install log", setup.installLogPath);
-    return setup.restartNeeded ? ExitRestartNeeded : ExitDone;
+    return runExitCode();
 }

@@ -1,4 +1,5 @@
 #include "install/earlier_leftovers.h"
+#include "install/file_in_use.h"
 #include "install/file_write.h"
 #include "install/path_rules.h"
 #include "install/run_journal.h"
@@ -104,8 +105,12 @@ int setAsideEarlierLeftovers(EarlierInstall* earlier, char (&failure)[EARLIER_TE
         const LogRecord& r = log.records[i];
         fates[i] = earlierFate(r, places, ours);
         if (fates[i] != EarlierFileGoes || !exists(r.value)) continue;
+        bool held = heldByAnotherProgram(r.value);
         if (setAsideGoing(r.value, asides.paths[asides.count]) == 0) {
-            asides.count++;
+            // A running image, renamed, goes at the restart, or with an uninstall before it;
+            // until then its folder stays the product's.
+            if (held) failed = addRecord(&setup.installLog, "WF", asides.paths[asides.count], "t");
+            else asides.count++;
         } else if (earlier->sameFolder) {
             fates[i] = EarlierCarried;  // still there: the uninstaller removes it later
         } else {

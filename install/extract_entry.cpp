@@ -5,6 +5,7 @@
 #include "install/engine_flags.h"
 #include "install/entry_text.h"
 #include "install/file_date.h"
+#include "install/file_in_use.h"
 #include "install/file_write.h"
 #include "payload/solid_read.h"
 #include "common/folder_links.h"
@@ -52,11 +53,11 @@ static uint32_t copyWindowFor(int32_t index) {
     return 0;
 }
 
-static int writeContent(int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
-                        bool replacing) {
-    FileWrite write;
+static int writeContent(FileWrite& write, int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
+                        bool replacing, bool held) {
     int opened = openFileWrite(&write, path, replacing);
     if (opened) return opened;
+    write.held = held;
     unsigned char* kept = takeCheckedEntry(index);
     int failed = 0;
     if (kept) {
@@ -135,28 +136,48 @@ static int32_t recordWritten(const char* path, const char* detail, uint32_t flag
     return static_cast<int32_t>(unpackedSize);
 }
 
+// Writes the file; d is the newer-file comparison, 2 when nothing was there to compare.
+static int32_t writeByPolicy(int32_t index, const char* path, uint32_t flags, uint32_t unpackedSize,
+                             uint64_t entryTime, int d, bool held, bool found) {
+    FileWrite write;
+    if (writeContent(write, index, unpackedSize, entryTime, path, found, held)) return -1;
+    static const char* const details[] = {"o", "r", "u", "c"};
+    int32_t written = recordWritten(path, details[d + 1], flags, unpackedSize);
+    if (write.staysToRestart[0] && !(flags & NoLog)) addRecord(&setup.installLog, "WF", write.staysToRestart, "t");
+    if (write.atRestart) setup.restartNeeded = 1;
+    return written;
+}
+
 // Writes or keeps the file at path (its folder exists) by what is there and the
-// newer-file policy.
+// newer-file policy. A file another program holds is named in the wizard first; an
+// unattended run replaces it as it can, and what that leaves until the restart is
+// logged, so that an uninstall before the restart removes it too.
 static int32_t placeByPolicy(HWND parent, int32_t index, const char* path, uint32_t flags, uint32_t unpackedSize,
                              uint64_t entryTime) {
     bool found = false;
     if (lookAtTarget(path, &found)) return -1;
-    DiskFile disk = found ? probeFile(path) : DiskFile{false, 0, 0};
     bool log = !(flags & NoLog);
-    if (disk.present && (flags & KeepExisting)) {
+    // A file that is there is kept, whether or not its holder lets it be read.
+    if (found && (flags & KeepExisting)) {
         if (log) addRecord(&setup.installLog, "FEF", path, nullptr);
         return 0;
     }
-    int d = disk.present ? compareFileTimes(entryTime, disk.time) : 0;
-    if (d == -1 && !(flags & ForceOverwrite) &&
-        ((flags & KeepNewerSilently) ||
-         !askReplaceNewerFile(path, parent, disk.time, disk.size, entryTime, unpackedSize))) {
-        if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
-        return 0;
+    for (;;) {
+        DiskFile disk = found ? probeFile(path) : DiskFile{false, 0, 0};
+        int d = disk.present ? compareFileTimes(entryTime, disk.time) : 0;
+        if (d == -1 && !(flags & ForceOverwrite) &&
+            ((flags & KeepNewerSilently) ||
+             !askReplaceNewerFile(path, parent, disk.time, disk.size, entryTime, unpackedSize))) {
+            if (log) addRecord(&setup.installLog, "FNF", path, nullptr);
+            return 0;
+        }
+        HeldFileAnswer held = found ? settleHeldFile(parent, path) : HeldFileFree;
+        if (held == HeldFileCancelled) return -1;
+        // Its holder let nobody read it: now it can be looked at.
+        if (held == HeldFileFreed && !disk.present) continue;
+        int compared = disk.present && disk.time ? d : 2;
+        return writeByPolicy(index, path, flags, unpackedSize, entryTime, compared, held == HeldFileStillHeld, found);
     }
-    if (writeContent(index, unpackedSize, entryTime, path, found)) return -1;
-    static const char* const details[] = {"o", "r", "u"};
-    return recordWritten(path, disk.present && disk.time ? details[d + 1] : "c", flags, unpackedSize);
 }
 
 int holdsEntryBytes(const char* path, int32_t index) {
@@ -188,7 +209,8 @@ int32_t extractEntry(HWND parent, int32_t index, const char* targetFolder, uint3
     // there: the new file is made at once, and what is there looked at only when the
     // name turns out to be taken.
     if (madeByThisRun(path, static_cast<size_t>(strrchr(path, '\\') - path))) {
-        int made = writeContent(index, unpackedSize, entryTime, path, false);
+        FileWrite write;
+        int made = writeContent(write, index, unpackedSize, entryTime, path, false, false);
         if (made == 0) return recordWritten(path, "c", flags, unpackedSize);
         if (made != FILE_WRITE_TAKEN) return -1;
     }
@@ -247,7 +269,8 @@ static int32_t copyStages() {
             int32_t index = nthEntry(payload, stage, i);
             if (index == modeIndex) continue;
             int32_t written = extractEntry(setup.pageWindow, index, nullptr, flags);
-            if (written == -1) return ANSWER_FAILED;
+            // -1 after a Cancel in the wizard's question for a held file: undone as an Abort.
+            if (written == -1) return setup.abortRequested ? ANSWER_ABORTED : ANSWER_FAILED;
             uint32_t step = roundUpToGranule(static_cast<uint32_t>(written));
             done = done > UINT32_MAX - step ? UINT32_MAX : done + step;
             setProgress(-1, 0, static_cast<int32_t>(done), total, -1, 0);

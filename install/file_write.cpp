@@ -1,5 +1,6 @@
 #include "install/file_write.h"
 #include "install/failure_note.h"
+#include "install/file_in_use.h"
 #include "install/journal_undo.h"
 #include "install/run_journal.h"
 #include "common/fixed_text.h"
@@ -48,17 +49,39 @@ int createNoted(char kind, const char* path, HANDLE* file) {
 
 bool refusedBySharing(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
 
+enum { SET_ASIDE_HELD = 2 };
+
 // Keeps the old content of path in a file beside it. moved: it was renamed (path is
-// gone), else it was copied because another program holds path open.
+// gone), else it was copied because another program holds path open with write
+// sharing. SET_ASIDE_HELD, with nothing made or noted, when the holder lets neither
+// happen.
 int setAside(const char* path, bool* moved, char (&aside)[MAX_PATH]) {
     if (freeNameBeside(path, 'k', aside) || journalNote('A', path, aside)) return 1;
     *moved = MoveFileA(path, aside) != 0;
+    if (*moved) return journalNote('W', path);
     DWORD error = GetLastError();
-    if (!*moved && (!refusedBySharing(error) || !CopyFileA(path, aside, TRUE))) {
+    if (refusedBySharing(error) && heldByAnotherProgram(path)) {
+        journalDropLast();
+        return SET_ASIDE_HELD;
+    }
+    if (!refusedBySharing(error) || !CopyFileA(path, aside, TRUE)) {
         noteFailure(path, error);
         return 1;
     }
     return journalNote('W', path);
+}
+
+// The new content, complete in the temporary file, takes the held target's place when
+// Windows restarts; until then it stays (a rollback deletes it with the journal's note).
+int replaceAtRestart(FileWrite* w) {
+    if (!MoveFileExA(w->temporary, w->target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        noteFailure(w->target, GetLastError());
+        DeleteFileA(w->temporary);
+        return 1;
+    }
+    copyText(w->staysToRestart, w->temporary);
+    w->atRestart = true;
+    return 0;
 }
 
 void setTimes(HANDLE file, uint64_t fileTime) {
@@ -81,6 +104,9 @@ void putBack(const char* aside, const char* target, bool moved) {
 int openFileWrite(FileWrite* w, const char* path, bool replacing) {
     w->file = INVALID_HANDLE_VALUE;
     w->temporary[0] = '\0';
+    w->staysToRestart[0] = '\0';
+    w->atRestart = false;
+    w->held = false;
     if (copyText(w->target, path)) return 1;
     w->replacing = replacing;
     if (!replacing) return createNoted('F', path, &w->file);
@@ -119,12 +145,15 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
     bool moved = false;
     char aside[MAX_PATH];
     int failed = setAside(w->target, &moved, aside);
+    if (failed == SET_ASIDE_HELD) return replaceAtRestart(w);
     if (!failed) {
         failed = moved ? !MoveFileA(w->temporary, w->target)
                        : copyContentInPlace(w->temporary, w->target, fileTime);
         if (failed) {
             noteFailure(w->target, GetLastError());
             putBack(aside, w->target, moved);
+        } else if (moved && w->held) {
+            copyText(w->staysToRestart, aside);  // a running image cannot be deleted
         }
     }
     DeleteFileA(w->temporary);

@@ -4,8 +4,10 @@
 // that is complete, the old file is renamed aside (same volume, no space needed) and
 // the new one moved into its place. Where sharing refuses the rename but the file
 // opens for writing, the old content is copied aside and the new one written into the
-// file in place. Set-aside files are dropped when the run succeeds (commitRun) or put
-// back when it fails (rollbackRun).
+// file in place. Where neither can be done (a program holds the file without sharing
+// it), the new content stays beside it and Windows moves it into place at the next
+// restart. Set-aside files are dropped when the run succeeds (commitRun) or put back
+// when it fails (rollbackRun).
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -13,8 +15,14 @@
 struct FileWrite {
     HANDLE file;              // the target (new file) or the temporary file
     bool replacing;           // the target existed
+    bool held;                // the caller found the target held by another program
     char target[MAX_PATH];
     char temporary[MAX_PATH];
+    // Set by finishFileWrite: a file of this run that stays until Windows restarts (the
+    // set-aside old content of a held target, or the new content waiting beside it),
+    // else empty; atRestart: the new content replaces the target only at the restart.
+    char staysToRestart[MAX_PATH];
+    bool atRestart;
 };
 
 enum { FILE_WRITE_TAKEN = 2 };

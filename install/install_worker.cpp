@@ -187,6 +187,7 @@ static int install(RunLock* sharedLock, EarlierInstall* earlier) {
 DWORD WINAPI InstallWorker(LPVOID) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     setup.scriptErrorText = nullptr;
+    setup.restartNeeded = 0;
     int code = ExitFailed;
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         reportSetupError(SETUP_ERROR_TEXT, "Could not initialise COM!");
@@ -199,8 +200,10 @@ DWORD WINAPI InstallWorker(LPVOID) {
             code = install(&sharedLock, &earlier);
             releaseCheckedEntries();
             if (code == ExitDone) {
-                setup.restartNeeded = commitRun() != 0;
-                if (setup.restartNeeded) accountLine("Restart", "files that were in use go when Windows restarts");
+                // Besides what the copy left to the restart, set-aside images still running.
+                if (commitRun() != 0) setup.restartNeeded = 1;
+                if (setup.restartNeeded)
+                    accountLine("Restart", "files that were in use are replaced or removed when Windows restarts");
                 removeEmptiedFolders(earlier);
             } else {
                 accountRollback();

@@ -128,7 +128,8 @@ int32_t registerProduct(uint32_t base, uint32_t total) {
                      : step == 1 ? registerAppPath()
                      : step == 2 ? placeUninstaller(windows)
                                  : registerUninstallEntry(windows);
-        if (failed) return ANSWER_FAILED;
+        // A Cancel for an uninstaller in use (another product's uninstall runs) is an abort.
+        if (failed) return setup.abortRequested ? ANSWER_ABORTED : ANSWER_FAILED;
         setProgress(-1, 0, -1, 0, static_cast<int32_t>(base + step + 1), total);
     }
     return ANSWER_DONE;

@@ -7,6 +7,7 @@
 #include "common/fixed_text.h"
 #include "generic/product_texts.h"
 #include "app/setup_error.h"
+#include "install/file_in_use.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -39,6 +40,13 @@ const char* setProductTexts(const char* defaultLocation, const char* defaultGrou
         setVersionText(version))
         return "?Major, ?Minor and ?Build make a version longer than 255 characters";
     return nullptr;
+}
+
+// A running program's image cannot be written: the setup does not start a second one.
+static bool mainProgramRunning() {
+    char path[2 * TEXT_CAPACITY];
+    snprintf(path, sizeof path, "%s%s", setup.installFolder, setup.mainExe);
+    return heldByAnotherProgram(path);
 }
 
 static bool hasVersion() {
@@ -102,12 +110,22 @@ struct Wizard {
         return ANSWER_STAY;
     }
 
+    // The program is offered only when starting it makes sense: not before the restart
+    // that completes its files, nor beside a copy of it that is running already.
     int32_t finish() const {
-        bool box = choices.launchBox != LAUNCH_BOX_NONE;
-        snprintf(setup.pageText, sizeof setup.pageText,
-                 box ? "%s has been successfully set up on your computer. Click \"Finish\" to start the program now."
-                     : "%s has been successfully set up on your computer. Click \"Finish\" to close the setup.",
-                 setup.productName);
+        bool offered = choices.launchBox != LAUNCH_BOX_NONE;
+        bool running = offered && !setup.restartNeeded && mainProgramRunning();
+        const char* text =
+            setup.restartNeeded
+                ? "%s has been set up on your computer. Files that were in use are replaced or removed when "
+                  "Windows restarts: restart Windows to complete the installation. Click \"Finish\" to close the "
+                  "setup."
+            : running ? "%s has been successfully set up on your computer. It is running already, so the setup "
+                        "does not start it again. Click \"Finish\" to close the setup."
+            : offered ? "%s has been successfully set up on your computer. Click \"Finish\" to start the program now."
+                      : "%s has been successfully set up on your computer. Click \"Finish\" to close the setup.";
+        bool box = offered && !setup.restartNeeded && !running;
+        snprintf(setup.pageText, sizeof setup.pageText, text, setup.productName);
         snprintf(setup.secondaryText, sizeof setup.secondaryText, "Start %s", setup.productName);
         return shown(openFinishPage(SLIDE_FROM_RIGHT, nullptr, setup.pageText, box ? setup.secondaryText : nullptr,
                                     choices.launchBox == LAUNCH_BOX_CHECKED));
@@ -152,7 +170,8 @@ struct Wizard {
                 return m.target;
             case FINISH:
                 closePage(SLIDE_NONE);
-                setLaunchAtExit(nullptr, choices.finishArguments);
+                // Started meanwhile: it runs already.
+                if (!mainProgramRunning()) setLaunchAtExit(nullptr, choices.finishArguments);
                 return ANSWER_LEAVE;
             default:
                 closePage(SLIDE_NONE);

@@ -253,7 +253,9 @@ void planValue(Planner& p, const LogRecord& r) {
 void planRecord(Planner& p, uint32_t index) {
     const LogRecord& r = p.log.records[index];
     if (is(r, "FNF") || is(r, "FEF") || is(r, "FEU") || is(r, "FEV")) return;  // kept by rule
-    if (is(r, "WF") && detailIn(r, "curo")) return planFile(p, r, RemoveFile);
+    // "t": a file left to the next restart (an old image in use, or new content waiting to
+    // replace a held file), removed when it is still there.
+    if (is(r, "WF") && detailIn(r, "curot")) return planFile(p, r, RemoveFile);
     if (is(r, "WL") && detailIs(r, "f")) return planFile(p, r, RemoveShortcut);
     if (is(r, "CD") && detailIn(r, "ce")) return planFolder(p, r, index);
     if (is(r, "CK") && detailIn(r, "ce")) return planKey(p, r, index);

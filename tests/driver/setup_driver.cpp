@@ -21,6 +21,10 @@ static const char usage[] =
     "  page=NAME      wait until the dialog NAME is shown and still, print its controls:\n"
     "                 welcome licence locations progress finish browser newfolder newer\n"
     "  box=ANSWER     wait for a message box, print caption and text, answer ok|yes|no|retry|cancel\n"
+    "  seebox         wait for a message box and print it, answering nothing: the next steps\n"
+    "                 act while it is shown\n"
+    "  quit=CLASS     close the window of class CLASS of another program, as its user would,\n"
+    "                 and wait until that program has ended: 'quit CLASS'\n"
     "  press=ID       click button ID of the dialog of the last page= step (refused and\n"
     "                 reported when the button is disabled or hidden)\n"
     "  twice=ID       post two clicks on button ID back to back, as automation tools do\n"
@@ -620,6 +624,22 @@ static void answerBox(const char* answer) {
     if (IsWindow(box)) fail("box-stays", answer);
 }
 
+// Another program (one that holds a file of the product) closed by its user.
+static void quitProgram(const char* windowClass) {
+    HWND window = FindWindowA(windowClass, nullptr);
+    if (!window) fail("no-program", windowClass);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (!process) fail("no-program", windowClass);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    DWORD waited = WaitForSingleObject(process, timeoutMs);
+    CloseHandle(process);
+    if (waited != WAIT_OBJECT_0) fail("program-stays", windowClass);
+    printf("quit %s\n", windowClass);
+    fflush(stdout);
+}
+
 static void waitEnabled(const char* idText) {
     if (!current) fail("no-dialog", idText);
     HWND button = GetDlgItem(current, atoi(idText));
@@ -701,6 +721,10 @@ static void runStep(const char* step) {
         autoShot(value);
     } else if (name == "box") {
         answerBox(value);
+    } else if (name == "seebox") {
+        printBox(waitForDialog("box"));
+    } else if (name == "quit") {
+        quitProgram(value);
     } else if (name == "press") {
         press(value, 1);
     } else if (name == "twice") {

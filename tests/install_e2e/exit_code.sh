@@ -5,8 +5,8 @@
 #   corrupt     a changed byte in the archive: the integrity check fails (3)
 #   unusable    a payload that cannot be opened: start-up fails (3)
 #   full_drive  /D= on a drive too small for the product: refused (5)
-#   locked      a file of the product held open by a running program: failed (1), and
-#               the earlier installation is left as it was
+#   locked      a file of the product held open without sharing by a running program:
+#               its new content waits beside it for the restart (3010)
 #   usage       an unknown argument (2), shown in a box only without /S
 #   running     the main program runs while the same version is installed again: its
 #               old image goes when Windows restarts, nothing set aside stays (3010)
@@ -24,8 +24,6 @@ account_is() {
   tail -n +4 "$account" | tr -d '\r' >"$e2e_dir/account.got"
   if ! diff - "$e2e_dir/account.got"; then echo "the account differs as above"; e2e_failed=1; fi
 }
-sharing_text="Sharing violation."  # the system's text for ERROR_SHARING_VIOLATION under Wine
-io_error="JovSetup encountered a file I/O error. Make sure all other programs are closed before re-running the program."
 
 case $cause in
 version)
@@ -81,19 +79,16 @@ locked)
   for _ in $(seq 100); do [ -e "$marker" ] && break; sleep 0.1; done
   check "[ -e \"$marker\" ]"
   silent_run
-  expect_lines <<<'exit 1'
+  expect_lines <<<'exit 3010'
   rm -f "$marker"; wait "$holder_job"
-  account_is <<ACCOUNT
-Installation folder: $win_product\\
-Start menu group: $win_group\\
-Integrity check: done
-Error: $io_error
-Copying files: failed: $win_product\\JovPlay.exe: $sharing_text
-Rollback: the changes of this run were undone
-Exit code: 1 (the installation failed)
-ACCOUNT
-  # The failed run is undone: the first installation is there as it was, log and all.
-  check "diff -r \"$e2e_dir/first\" \"$product\""
+  tail -n 4 "$account" | tr -d '\r' >"$e2e_dir/account.end"
+  same "$(cat "$e2e_dir/account.end")" "Writing the install log: done
+Restart: files that were in use are replaced or removed when Windows restarts
+Install log: $win_product\\JovAV.jsi
+Exit code: 3010 (installed; a restart completes it)"
+  # Until then the old file stays as it was, and the new one waits beside it.
+  check "cmp -s \"$e2e_dir/first/JovPlay.exe\" \"$product/JovPlay.exe\""
+  check "cmp -s \"$e2e_dir/first/JovPlay.exe\" \"$product/JovPlay.exe.~j0\""
   ;;
 running)
   install_silent
@@ -105,7 +100,7 @@ running)
   silent_run
   expect_lines <<<'exit 3010'
   tail -n 3 "$account" | tr -d '\r' >"$e2e_dir/account.end"
-  same "$(head -n 1 "$e2e_dir/account.end")" 'Restart: files that were in use go when Windows restarts'
+  same "$(head -n 1 "$e2e_dir/account.end")" 'Restart: files that were in use are replaced or removed when Windows restarts'
   same "$(tail -n 1 "$e2e_dir/account.end")" 'Exit code: 3010 (installed; a restart completes it)'
   pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r')
   check "grep -qF 'JovAV.exe.~k' <<<\"\$pending\""
