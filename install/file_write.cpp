@@ -2,6 +2,7 @@
 #include "install/failure_note.h"
 #include "install/file_in_use.h"
 #include "install/journal_undo.h"
+#include "install/restart_replacements.h"
 #include "install/run_journal.h"
 #include "common/fixed_text.h"
 
@@ -73,8 +74,8 @@ int setAside(const char* path, bool* moved, char (&aside)[MAX_PATH]) {
 
 // The new content, complete in the temporary file, takes the held target's place when
 // Windows restarts; until then it stays (a rollback deletes it with the journal's note).
-int replaceAtRestart(FileWrite* w) {
-    if (!MoveFileExA(w->temporary, w->target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+int waitForRestart(FileWrite* w) {
+    if (replaceAtRestart(w->temporary, w->target)) {
         noteFailure(w->target, GetLastError());
         DeleteFileA(w->temporary);
         return 1;
@@ -145,7 +146,7 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
     bool moved = false;
     char aside[MAX_PATH];
     int failed = setAside(w->target, &moved, aside);
-    if (failed == SET_ASIDE_HELD) return replaceAtRestart(w);
+    if (failed == SET_ASIDE_HELD) return waitForRestart(w);
     if (!failed) {
         failed = moved ? !MoveFileA(w->temporary, w->target)
                        : copyContentInPlace(w->temporary, w->target, fileTime);

@@ -9,6 +9,7 @@
 #include "install/log_file.h"
 #include "install/progress_bars.h"
 #include "install/register_product.h"
+#include "install/restart_replacements.h"
 #include "install/run_journal.h"
 #include "install/shortcuts.h"
 #include "app/setup_state.h"
@@ -207,6 +208,7 @@ DWORD WINAPI InstallWorker(LPVOID) {
                 removeEmptiedFolders(earlier);
             } else {
                 accountRollback();
+                withdrawRestartReplacements();
             }
             freeEarlierInstall(&earlier);
             releaseRunLock(&sharedLock);

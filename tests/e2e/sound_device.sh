@@ -29,6 +29,8 @@ printf 'pcm.!default { type file slave { pcm { type null } } file "%s" format "r
   >"$e2e_dir/stalled.conf"
 ALSA_CONFIG_PATH="$e2e_dir/stalled.conf" walk_and_finish
 exec 7>&-
+# The program that Finish started would hold its file against the next install.
+wineserver -k; wineserver -p >/dev/null 2>&1 </dev/null || true
 
 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1 </dev/null
 walk_and_finish

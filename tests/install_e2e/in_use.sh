@@ -2,7 +2,7 @@
 # (V1_SETUP) whose programs run or whose files another program holds. Each scenario
 # ends with an uninstall, and a restart of Windows (wineboot -r) where one is due, and
 # the prefix is then compared with a snapshot taken before version 1.
-# Usage: in_use.sh DRIVER V1_SETUP JOV SCENARIO V2_SETUP UNINSTALL_DRIVER HOLDER
+# Usage: in_use.sh DRIVER V1_SETUP JOV SCENARIO V2_SETUP UNINSTALL_DRIVER HOLDER [READ_ONLY_KEY]
 #   wizard_retry     the wizard names the running main program's file; its user closes
 #                    it and clicks Retry: a clean upgrade, exit 0
 #   wizard_cancel    the same, answered Cancel: undone as an Abort, exit 4
@@ -12,6 +12,9 @@
 #                    waits beside it for the restart (3010), which puts it in place
 #   held_uninstall   the same, then the uninstall before the restart: it removes the
 #                    waiting content, and the restart finds nothing left to do
+#   held_rollback    the same, but a class key the product writes is read-only
+#                    (READ_ONLY_KEY makes it so): the run fails after the copy, and its
+#                    rollback takes the replacement back out of Windows' list
 #   finish_running   the main program, started by its user once the files are in place,
 #                    runs while the wizard ends: the finish page does not start a second one
 #   wizard_restart   a program of version 1 (V1_SETUP with Old\OldTool.exe) that version 2
@@ -20,21 +23,11 @@
 . "$(dirname "$0")/install_lib.sh"
 . "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$3"
-scenario=$4 v1=$2 v2=$5 uninstall_driver=$6 holder=$7
-account="$e2e_dir/account.txt"
-win_account="Z:${account//\//\\}"
-U='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
+scenario=$4 v1=$2 v2=$5 uninstall_driver=$6 holder=$7 read_only_key=${8:-}
 SM='HKLM\System\CurrentControlSet\Control\Session Manager'
 title='JovSetup - Jov AudioVision 2'
 in_use_box="box \"$title\" The file\\r\\n$win_product\\JovAV.exe\\r\\nis in use by another program and cannot be replaced.\\r\\n\\r\\nClose that program, then click Retry. Cancel stops the installation and undoes its changes."
 
-silent() {  # SETUP ARGS...
-  setup_exe=$1; shift
-  install_silent "/LOG=$win_account${1:+ $*}"
-}
-account_has() {
-  grep -qxF -- "$1" <(tr -d '\r' <"$account") || { echo "the account lacks: $1"; cat "$account"; e2e_failed=1; }
-}
 pending() { wine reg query "$SM" /v PendingFileRenameOperations 2>/dev/null </dev/null | tr -d '\r' | grep Pending; }
 set_aside_files() { find "$product" -name '*.~*' 2>/dev/null; }
 
@@ -60,11 +53,6 @@ hold_file() {  # PATH: held without sharing until release_file
 release_file() { rm -f "$marker"; wait "$holder_job"; }
 
 restart_windows() { wine wineboot -r >/dev/null 2>&1 </dev/null; }
-uninstall() {
-  local quiet; quiet=$(reg_value "$U" QuietUninstallString)
-  run_uninstall "${quiet#REG_SZ    }"
-  expect_lines <<<'exit 0'
-}
 
 snapshot before
 silent "$v1"
@@ -118,6 +106,27 @@ silent_running)
   read_log
   expect_lines <<<"WF=\"$win_product\\JovAV.exe.~k0\",\"t\""
   end_program
+  ;;
+held_rollback)
+  wine reg add 'HKCR\Jov_JTM' /f >/dev/null 2>&1 </dev/null
+  snapshot installed
+  # The snapshot stopped the wineserver, which forgets access lists: set it now.
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wine "$read_only_key" Jov_JTM </dev/null || { echo "cannot make the key read-only"; e2e_failed=1; }
+  # Another program's replacement at the restart, which stays.
+  wine reg add "$SM" /v PendingFileRenameOperations /t REG_MULTI_SZ /d '\??\C:\other.tmp\0!\??\C:\other.txt' /f \
+    >/dev/null 2>&1 </dev/null
+  others=$(pending)
+  hold_file "$win_product\\JovPlay.exe"
+  silent "$v2"
+  expect_lines <<<'exit 1'
+  account_has 'Rollback: the changes of this run were undone'
+  same "$(pending)" "$others"
+  release_file
+  check "[ -z \"\$(set_aside_files)\" ]"
+  snapshot rolled_back
+  compare_files installed rolled_back </dev/null
+  compare_registry installed rolled_back
   ;;
 held_restart | held_uninstall)
   cp "$product/JovPlay.exe" "$e2e_dir/JovPlay.exe"
@@ -187,7 +196,7 @@ LOG
   ;;
 *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
-if [ "$scenario" != wizard_cancel ]; then
+case $scenario in wizard_cancel | held_rollback) ;; *)
   uninstall
   check "[ ! -e \"$product\" ]"
   # What is still due at the restart finds nothing of the product to bring back.
@@ -197,4 +206,5 @@ if [ "$scenario" != wizard_cancel ]; then
   snapshot after
   compare_files before after </dev/null
   compare_registry before after
-fi
+  ;;
+esac

@@ -4,6 +4,9 @@
 #   install_all                      a whole successful install, up to the finish page
 #   install_silent [ARGS]            setup.exe /S ARGS; the driver prints "exit CODE"
 #   read_log                         the install log's records (jov log) become $out
+#   silent SETUP [ARGS]              SETUP /S /LOG=$account ARGS; account_has LINE checks
+#                                    that the account holds LINE
+#   uninstall                        the quiet uninstall the entry $U names, exit 0
 #   product, group, desktop          where the demo product installs (Unix paths)
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_lib.sh"
 
@@ -17,6 +20,9 @@ install_start() {
   win_product='C:\Program Files\Jov AudioVision'
   win_group='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Jov AudioVision'
   win_desktop='C:\users\Public\Desktop'
+  account="$e2e_dir/account.txt"
+  win_account="Z:${account//\//\\}"
+  U='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
 }
 
 walk_to_progress() {
@@ -29,6 +35,20 @@ install_all() {
 
 install_silent() {
   drive_with "/S${1:+ $1}" exit
+}
+
+silent() {  # SETUP ARGS...
+  setup_exe=$1; shift
+  install_silent "/LOG=$win_account${1:+ $*}"
+}
+account_has() {
+  grep -qxF -- "$1" <(tr -d '\r' <"$account") || { echo "the account lacks: $1"; cat "$account"; e2e_failed=1; }
+}
+
+uninstall() {
+  local quiet; quiet=$(reg_value "$U" QuietUninstallString)
+  run_uninstall "${quiet#REG_SZ    }"
+  expect_lines <<<'exit 0'
 }
 
 # The install log's records through `jov log`, made the output that checks look at.

@@ -14,17 +14,7 @@
 . "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$3"
 scenario=$4 v1=$2 v2=$5 uninstall_driver=$6
-account="$e2e_dir/account.txt"
-win_account="Z:${account//\//\\}"
-U='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Jov AudioVision 2'
 
-silent() {  # SETUP ARGS...
-  setup_exe=$1; shift
-  install_silent "/LOG=$win_account${1:+ $*}"
-}
-account_has() {
-  grep -qxF -- "$1" <(tr -d '\r' <"$account") || { echo "the account lacks: $1"; cat "$account"; e2e_failed=1; }
-}
 # Every file and shortcut the log names is there, and nothing set aside stays.
 log_is_true() {
   read_log
@@ -37,11 +27,6 @@ log_is_true() {
   done <"$out"
   [ $missing = 0 ] || e2e_failed=1
   check "[ -z \"\$(find \"$product\" \"$group\" -name '*.~*' 2>/dev/null)\" ]"
-}
-uninstall() {
-  local quiet; quiet=$(reg_value "$U" QuietUninstallString)
-  run_uninstall "${quiet#REG_SZ    }"
-  expect_lines <<<'exit 0'
 }
 
 case $scenario in
