@@ -23,7 +23,9 @@ HeldFileAnswer settleHeldFile(HWND parent, const char* path) {
              "then click Retry. Cancel stops the installation and undoes its changes.",
              path);
     do {
-        if (MessageBoxA(parent, text, setup.caption, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
+        // An Abort confirmed from the background window meanwhile stops the run as Cancel.
+        if (MessageBoxA(parent, text, setup.caption, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY ||
+            setup.abortRequested) {
             setup.abortRequested = 1;
             return HeldFileCancelled;
         }

@@ -273,7 +273,9 @@ static BOOL CALLBACK answerWindow(HWND window, LPARAM context) {
         PostMessageA(GetDlgItem(window, self->newerFileButton), BM_CLICK, 0, 0);
     } else {
         self->boxes.push_back(itemText(window, 0xFFFF));
-        PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+        // Cancel where a box has no OK (Retry and Cancel for a file in use).
+        HWND ok = GetDlgItem(window, IDOK);
+        PostMessageA(ok ? ok : GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
     }
     LeaveCriticalSection(&self->lock);
     // Wait until the window has gone, so that it is answered once.

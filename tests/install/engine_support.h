@@ -61,8 +61,9 @@ bool regKeyExists(HKEY root, const std::string& key);
 void setRegValue(HKEY root, const std::string& key, const char* name, const std::string& text);
 void deleteRegTree(HKEY root, const std::string& key);
 
-// Answers what the engine shows while it lives: message boxes with OK (their texts
-// are collected), the newer-file dialog with the given button id.
+// Answers what the engine shows while it lives: message boxes with OK, or Cancel when
+// they have no OK (their texts are collected), the newer-file dialog with the given
+// button id.
 struct DialogAnswerer {
     explicit DialogAnswerer(int newerFileButton = 1);
     ~DialogAnswerer();

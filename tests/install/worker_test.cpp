@@ -336,11 +336,11 @@ struct HeldFile {
     ~HeldFile() { CloseHandle(handle); }
 };
 
-TEST_F(Worker, FailureAnywhereLeavesTheMachineAsItWas) {
+TEST_F(Worker, FailureOrCancelAnywhereLeavesTheMachineAsItWas) {
     std::string product = setup.installFolder;
     const struct {
         const char* name;
-        const char* held;  // a file that cannot be replaced
+        const char* held;  // a file another program holds: its question is cancelled
         bool groupBlocked;  // a file where the shortcut group's folder must go
     } cases[] = {
         {"a file of the second stage", "Data\\stage11.txt", false},
@@ -379,7 +379,13 @@ TEST_F(Worker, FailureAnywhereLeavesTheMachineAsItWas) {
             msg = run();
         }
         EXPECT_EQ(static_cast<UINT>(WM_SETUP_BUTTON), msg.message);
-        EXPECT_EQ(std::vector<std::string>{setupErrorText(SETUP_ERROR_FILE_IO, nullptr)}, answerer.boxTexts());
+        // A held file is named, and Cancel undoes the run as the failure does.
+        std::string box = held.empty() ? setupErrorText(SETUP_ERROR_FILE_IO, nullptr)
+                                       : "The file\r\n" + held +
+                                             "\r\nis in use by another program and cannot be replaced.\r\n\r\n"
+                                             "Close that program, then click Retry. Cancel stops the installation "
+                                             "and undoes its changes.";
+        EXPECT_EQ(std::vector<std::string>{box}, answerer.boxTexts());
         EXPECT_EQ(before, machineState(folder));
         if (!held.empty() && held[0] == 'C' && held.find("windows") != std::string::npos) DeleteFileA(held.c_str());
         scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
