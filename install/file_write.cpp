@@ -146,7 +146,12 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
     bool moved = false;
     char aside[MAX_PATH];
     int failed = setAside(w->target, &moved, aside);
-    if (failed == SET_ASIDE_HELD) return waitForRestart(w);
+    if (failed == SET_ASIDE_HELD) {
+        if (w->held) return waitForRestart(w);
+        noteFailure(w->target, ERROR_SHARING_VIOLATION);
+        DeleteFileA(w->temporary);
+        return 1;
+    }
     if (!failed) {
         failed = moved ? !MoveFileA(w->temporary, w->target)
                        : copyContentInPlace(w->temporary, w->target, fileTime);

@@ -5,8 +5,8 @@
 // the new one moved into its place. Where sharing refuses the rename but the file
 // opens for writing, the old content is copied aside and the new one written into the
 // file in place. Where neither can be done (a program holds the file without sharing
-// it), the new content stays beside it and Windows moves it into place at the next
-// restart. Set-aside files are dropped when the run succeeds (commitRun) or put back
+// it), a write whose caller allows it (held) leaves the new content beside it for
+// Windows to move into place at the next restart. Set-aside files are dropped when the run succeeds (commitRun) or put back
 // when it fails (rollbackRun).
 #pragma once
 #include <windows.h>
@@ -15,7 +15,7 @@
 struct FileWrite {
     HANDLE file;              // the target (new file) or the temporary file
     bool replacing;           // the target existed
-    bool held;                // the caller found the target held by another program
+    bool held;                // the target is held by another program, and may wait for the restart
     char target[MAX_PATH];
     char temporary[MAX_PATH];
     // Set by finishFileWrite: a file of this run that stays until Windows restarts (the

@@ -107,6 +107,7 @@ void resetEngine(const std::string& folder) {
     setup.lastFolderPath[0] = '\0';
     setup.lastKeyPath[0] = '\0';
     setup.abortRequested = 0;
+    setup.restartNeeded = 0;
     setup.controlStage = 2;
     setup.instance = GetModuleHandleA(nullptr);
     setup.pageWindow = nullptr;

@@ -4,6 +4,7 @@
 #include "install/engine_flags.h"
 #include "install/extract_entry.h"
 #include "install/file_date.h"
+#include "install/restart_replacements.h"
 #include "install/run_journal.h"
 #include "payload/payload_format.h"
 #include "app/page_protocol.h"
@@ -14,6 +15,23 @@ namespace {
 
 const std::string NEW_CONTENT = "new content from the archive\n";
 const std::string OLD_CONTENT = "what was on the disk";
+
+// Windows' list of what it renames or deletes at the restart, its strings joined by '|'.
+std::string pendingRenames() {
+    char list[16384] = "";
+    DWORD size = sizeof list - 2;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return "";
+    LONG read = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(list),
+                                 &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS) return "";
+    for (DWORD i = 0; i + 1 < size; i++)
+        if (!list[i]) list[i] = '|';
+    return list;
+}
 
 struct Extract : ::testing::Test {
     std::string folder, product;
@@ -156,17 +174,58 @@ TEST_F(Extract, ReadOnlyFileIsReplacedByAWritableOne) {
     EXPECT_EQ("WF=\"" + path + "\",\"u\"", logLines().back());
 }
 
-TEST_F(Extract, LockedFileFailsAndStaysWholeWithNoTemporaryLeft) {
-    std::string path = product + "mode.txt";
-    writeFileText(path, OLD_CONTENT, 0);
-    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
-    EXPECT_EQ(-1, extractStage(32));
-    CloseHandle(lock);
-    EXPECT_EQ(OLD_CONTENT, readFileText(path));
-    EXPECT_EQ(std::vector<std::string>{"mode.txt"}, folderNames(product));
-    std::string base = product.substr(0, product.size() - 1);
-    EXPECT_EQ(std::vector<std::string>{"CD=\"" + base + "\",\"e\""}, logLines());
+// A file that another program holds without any sharing can be neither renamed nor
+// written. The wizard names it; Cancel stops the run with the file whole and nothing
+// left beside it. An unattended run leaves the new content beside it for Windows to
+// move into place at the restart, and logs that copy for an uninstall before then.
+TEST_F(Extract, FileHeldWithoutSharing) {
+    const std::string path = product + "mode.txt", waiting = path + ".~j0";
+    const std::string base = product.substr(0, product.size() - 1);
+    const std::string folderRecord = "CD=\"" + base + "\",\"e\"";
+    const struct {
+        const char* what;
+        int32_t silent;
+        int32_t result;  // of extractEntry: -1, or the bytes written
+        std::vector<std::string> names, log;
+        int32_t abortRequested, restartNeeded;
+    } cases[] = {
+        {"wizard, Cancel", 0, -1, {"mode.txt"}, {folderRecord}, 1, 0},
+        {"unattended", 1, static_cast<int32_t>(NEW_CONTENT.size()), {"mode.txt", "mode.txt.~j0"},
+         {folderRecord, "WF=\"" + path + "\",\"c\"", "WF=\"" + waiting + "\",\"t\""}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngine(folder);
+        setup.silent = c.silent;
+        writeFileText(path, OLD_CONTENT, 0);
+        std::vector<std::string> boxes;
+        int32_t result;
+        {
+            DialogAnswerer answerer;
+            HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+            result = extractStage(32);
+            CloseHandle(lock);
+            boxes = answerer.boxTexts();
+        }
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.silent ? 0u : 1u, boxes.size());
+        if (!c.silent && !boxes.empty()) EXPECT_NE(std::string::npos, boxes[0].find(path + "\r\nis in use")) << boxes[0];
+        EXPECT_EQ(OLD_CONTENT, readFileText(path));
+        EXPECT_EQ(c.names, folderNames(product));
+        EXPECT_EQ(c.log, logLines());
+        EXPECT_EQ(c.abortRequested, setup.abortRequested);
+        EXPECT_EQ(c.restartNeeded, setup.restartNeeded);
+        if (c.silent) {
+            EXPECT_EQ(NEW_CONTENT, readFileText(waiting));
+            EXPECT_NE(std::string::npos, pendingRenames().find(waiting));
+            // What a rollback does: the entry leaves Windows' list.
+            withdrawRestartReplacements();
+            EXPECT_EQ(std::string::npos, pendingRenames().find(waiting));
+            DeleteFileA(waiting.c_str());
+        }
+    }
+    setup.silent = 0;
 }
 
 // A folder the run made is written into without a look first; a name another program
