@@ -76,7 +76,8 @@ struct LzmaFeed {
 int lzmaPiece(void* context, const unsigned char* bytes, uint32_t length) {
     LzmaFeed* f = (LzmaFeed*)context;
     f->crc = (uint32_t)crc32(f->crc, bytes, length);
-    return !f->out.whole && f->out.piece ? f->out.piece(f->out.context, bytes, length) : 0;
+    return !f->out.whole && f->out.piece ? takeInPieces(f->out.piece, f->out.context, bytes, length, f->out.roomSize)
+                                         : 0;
 }
 
 int produceLzma(const PayloadArchive& a, const ContentOutput& out, const PayloadEntryHeader& e, uint32_t* crc) {
@@ -92,6 +93,15 @@ int produceLzma(const PayloadArchive& a, const ContentOutput& out, const Payload
 }
 
 }  // namespace
+
+int takeInPieces(int (*take)(void*, const unsigned char*, uint32_t), void* context, const unsigned char* bytes,
+                 uint32_t length, uint32_t roomSize) {
+    for (uint32_t at = 0; at < length; at += roomSize) {
+        uint32_t piece = length - at < roomSize ? length - at : roomSize;
+        if (int stop = take(context, bytes + at, piece)) return stop;
+    }
+    return 0;
+}
 
 int startArchiveFeed(ArchiveFeed* f, const PayloadArchive& a, uint32_t at, uint32_t length) {
     *f = ArchiveFeed{&a, at, length, nullptr, nullptr, nullptr};

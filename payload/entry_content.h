@@ -41,6 +41,11 @@ int archiveFeedMore(void* feed, const unsigned char** bytes, uint32_t* length);
 // Sets up feed over length bytes at at: 1, or 0 when memory for its buffer fails.
 int startArchiveFeed(ArchiveFeed* feed, const PayloadArchive& a, uint32_t at, uint32_t length);
 
+// Hands length bytes to take in pieces of at most roomSize (an LZMA decoder hands over
+// up to its whole window at once): 0, or what take answered when it said stop.
+int takeInPieces(int (*take)(void* context, const unsigned char* bytes, uint32_t length), void* context,
+                 const unsigned char* bytes, uint32_t length, uint32_t roomSize);
+
 // 1 when the flags are known and the sizes can be true; 0 for an entry of a solid
 // block, which only payload/solid_read.h produces.
 int sizesPossible(const PayloadEntryHeader& e);

@@ -211,13 +211,13 @@ const char* setPackOption(const std::string& key, const std::string& value, Pack
     }
     if (key == "solid") {
         if (!value.empty()) return "solid takes no value";
-        options->solid = &lzmaStreaming;
+        options->solid = 1;
         return nullptr;
     }
     if (key != "compression") return "unknown option";
     if (value != "deflate" && value != "lzma") return "unknown compression (deflate or lzma)";
     options->compression = value == "lzma" ? PACK_LZMA : PACK_DEFLATE;
-    options->lzma = compressLzma;
+    options->lzma = &lzmaStreaming;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "payload/payload_writer.h"
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -77,15 +78,17 @@ struct Job {
 };
 
 // Jobs are started while what those under way and waiting take stays within this, or
-// alone. Deflate's pieces never reach it (two per thread); LZMA entries of several
-// megabytes, whose encoder takes about eleven times its dictionary, are made a few at a
-// time, and one larger than about 60 MB alone.
+// alone. Deflate's pieces never reach it (two per thread); LZMA entries, whose encoder
+// takes about eleven times its dictionary (88 MB from 8 MB of content on), are made a
+// few at a time.
 const uint64_t costBudget = 160ull << 20;
 
 // What a job made: the bytes to write, with the CRCs of the content they stand for and of
-// themselves.
+// themselves. An LZMA entry's bytes beyond the last piece's size wait in a scratch file.
 struct Piece {
-    std::vector<unsigned char> bytes;
+    std::shared_ptr<FILE> spill;  // the first spilled bytes, when there are any
+    uint64_t spilled = 0;
+    std::vector<unsigned char> bytes;  // the rest
     uint32_t contentCrc, bytesCrc;
     int compressed;  // 0: the bytes are the content itself
     std::string fault;
@@ -114,19 +117,60 @@ int inLzma(const PackEntry& e, const PackOptions& options) {
     return e.mayDeflate && options.compression == PACK_LZMA;
 }
 
+// Moves the bytes made so far into the piece's scratch file. 0, or 1 with its fault.
+int spillBytes(Piece* piece) {
+    if (!piece->spill) piece->spill.reset(tmpfile(), fclose);
+    size_t size = piece->bytes.size();
+    if (!piece->spill || fwrite(piece->bytes.data(), 1, size, piece->spill.get()) != size)
+        return piece->fault = std::string("cannot write a scratch file: ") + strerror(errno), 1;
+    piece->bytesCrc = (uint32_t)crc32_combine(piece->bytesCrc, crcOf(piece->bytes.data(), size), (z_off_t)size);
+    piece->spilled += size;
+    piece->bytes.clear();
+    return 0;
+}
+
+// An LZMA entry: one stream of its content, read and compressed a piece at a time.
+void runLzmaJob(const PackEntry& e, const PackOptions& options, const Job& job, Piece* piece) {
+    const LzmaStreaming& lzma = *options.lzma;
+    piece->bytes.resize(LZMA_HEADER_SIZE);
+    LzmaEncoder* encoder = lzma.open(job.length, piece->bytes.data());
+    if (!encoder) {
+        piece->fault = "LZMA compression failed: " + e.name;
+        return;
+    }
+    piece->contentCrc = piece->bytesCrc = crcOf(nullptr, 0);
+    std::vector<unsigned char> input;
+    for (uint32_t done = 0; done < job.length && piece->fault.empty();) {
+        uint32_t length = job.length - done < pieceSize ? job.length - done : pieceSize;
+        input.resize(length);
+        if (readContent(e, job.offset + done, input.data(), length, &piece->fault)) break;
+        done += length;
+        piece->contentCrc = (uint32_t)crc32_combine(piece->contentCrc, crcOf(input.data(), length), (z_off_t)length);
+        if (lzma.encode(encoder, input.data(), length, done == job.length, &piece->bytes))
+            piece->fault = "LZMA compression failed: " + e.name;
+        else if (piece->bytes.size() >= pieceSize)
+            spillBytes(piece);
+    }
+    lzma.close(encoder);
+    size_t size = piece->bytes.size();
+    piece->bytesCrc = (uint32_t)crc32_combine(piece->bytesCrc, crcOf(piece->bytes.data(), size), (z_off_t)size);
+    // Stored instead, once written, when it is not smaller (finishEntry).
+    piece->compressed = 1;
+    if (piece->spill && fflush(piece->spill.get()))
+        piece->fault = std::string("cannot write a scratch file: ") + strerror(errno);
+}
+
 void runJob(const std::vector<PackEntry>& entries, const PackOptions& options, const Job& job, Piece* piece) {
     const PackEntry& e = entries[job.entry];
     int compressing = e.mayDeflate && packEntrySize(e) > 0;
-    int lzma = compressing && inLzma(e, options);
-    uint32_t before = !compressing || lzma ? 0 : job.offset < dictionarySize ? (uint32_t)job.offset : dictionarySize;
+    if (compressing && inLzma(e, options)) return runLzmaJob(e, options, job, piece);
+    uint32_t before = !compressing ? 0 : job.offset < dictionarySize ? (uint32_t)job.offset : dictionarySize;
     std::vector<unsigned char> input(before + (size_t)job.length);
     if (readContent(e, job.offset - before, input.data(), input.size(), &piece->fault)) return;
     const unsigned char* content = input.data() + (input.size() - job.length);
     piece->contentCrc = crcOf(content, job.length);
     int whole = job.first && job.last;
-    if (lzma) {
-        piece->bytes = options.lzma(content, job.length);
-    } else if (compressing && looksIncompressible(content, job.length)) {
+    if (compressing && looksIncompressible(content, job.length)) {
         // Stored blocks keep the stream going when other pieces of the entry shrink.
         compressing = !whole;
         if (compressing) piece->bytes = deflatePiece(content, job.length, nullptr, 0, job.last, 0);
@@ -301,6 +345,20 @@ int finishEntry(Packing* p, size_t index) {
     return 0;
 }
 
+// Writes a piece's spilled bytes at at, a piece's size at a time.
+int copySpill(Packing* p, const Piece& piece, uint64_t at) {
+    std::vector<unsigned char> buffer(pieceSize);
+    rewind(piece.spill.get());
+    for (uint64_t done = 0; done < piece.spilled;) {
+        size_t length = piece.spilled - done < pieceSize ? (size_t)(piece.spilled - done) : pieceSize;
+        if (fread(buffer.data(), 1, length, piece.spill.get()) != length)
+            return p->error = std::string("cannot read a scratch file: ") + strerror(errno), 1;
+        if (writeBytes(p, at + done, buffer.data(), length)) return 1;
+        done += length;
+    }
+    return 0;
+}
+
 // Lays out one finished piece after those before it.
 int writePiece(Packing* p, const Job& job, const Piece& piece) {
     if (!piece.fault.empty()) return p->error = piece.fault, 1;
@@ -314,11 +372,13 @@ int writePiece(Packing* p, const Job& job, const Piece& piece) {
         w.anyCompressed = 0;
         w.allCompressed = 1;
     }
-    if (w.dataAt + w.stored + piece.bytes.size() > archiveLimit) return p->error = "archive larger than 4 GB", 1;
-    if (writeBytes(p, w.dataAt + w.stored, piece.bytes.data(), piece.bytes.size())) return 1;
-    w.stored += piece.bytes.size();
+    uint64_t size = piece.spilled + piece.bytes.size();
+    if (w.dataAt + w.stored + size > archiveLimit) return p->error = "archive larger than 4 GB", 1;
+    if (piece.spill && copySpill(p, piece, w.dataAt + w.stored)) return 1;
+    if (writeBytes(p, w.dataAt + w.stored + piece.spilled, piece.bytes.data(), piece.bytes.size())) return 1;
+    w.stored += size;
     w.contentCrc = (uint32_t)crc32_combine(w.contentCrc, piece.contentCrc, (z_off_t)job.length);
-    w.bytesCrc = (uint32_t)crc32_combine(w.bytesCrc, piece.bytesCrc, (z_off_t)piece.bytes.size());
+    w.bytesCrc = (uint32_t)crc32_combine(w.bytesCrc, piece.bytesCrc, (z_off_t)size);
     w.anyCompressed |= piece.compressed;
     w.allCompressed &= piece.compressed;
     p->packed += job.length;
@@ -443,7 +503,7 @@ int writeBlock(Packing* p, const std::vector<size_t>& members) {
     for (size_t i : members) total += packEntrySize(p->entries[i]);
     if (total > archiveLimit) return p->error = "solid block larger than 4 GB", 1;
     std::vector<unsigned char> made(LZMA_HEADER_SIZE), buffer;
-    const LzmaStreaming& lzma = *p->options.solid;
+    const LzmaStreaming& lzma = *p->options.lzma;
     LzmaEncoder* encoder = lzma.open(total, made.data());
     if (!encoder) return p->error = "LZMA compression failed", 1;
     uint64_t start = p->at, stored = 0, offset = 0;
@@ -582,10 +642,12 @@ int writeArchive(const std::vector<PackEntry>& entries, const ArchiveOutput& out
         uint64_t offset = 0;
         int lzma = inLzma(e, options);
         uint64_t most = lzma ? length : pieceSize;
+        // What waits of a job is at most about two pieces: content and result.
+        uint64_t held = 2 * (length < pieceSize ? length : pieceSize);
         uint64_t encoder = lzma ? 11 * (uint64_t)lzmaPackDictionary(length) : 0;
         do {
             uint32_t piece = length - offset < most ? (uint32_t)(length - offset) : (uint32_t)most;
-            p.jobs.push_back({i, offset, piece, offset == 0, offset + piece == length, 2 * (uint64_t)piece + encoder});
+            p.jobs.push_back({i, offset, piece, offset == 0, offset + piece == length, held + encoder});
             offset += piece;
         } while (offset < length);
     }

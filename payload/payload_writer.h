@@ -36,17 +36,17 @@ enum { PACK_DEFLATE = 0, PACK_LZMA = 1 };
 struct PackOptions {
     uint16_t formatVersion;  // PAYLOAD_FORMAT_PLAIN or 2
     int compression;         // PACK_DEFLATE, or PACK_LZMA (version 2)
-    // The LZMA compressor, for PACK_LZMA: compressLzma (payload/lzma_encoder.h), which
-    // only the host tools link.
-    std::vector<unsigned char> (*lzma)(const unsigned char* in, size_t length);
-    // With PACK_LZMA, when set (to lzmaStreaming, payload/lzma_encoder.h): the `file`
-    // entries of each copy stage (those of ?CopyFirst to ?CopyLast of control stage 2)
-    // go into one solid block per stage, one LZMA stream made a piece at a time, so
-    // that small files compress together. A content that occurs more than once stays
+    // The LZMA compressor, for PACK_LZMA: lzmaStreaming (payload/lzma_encoder.h), which
+    // only the host tools link. It is fed a piece at a time, so that memory stays
+    // bounded whatever an entry's size.
+    const LzmaStreaming* lzma;
+    // With PACK_LZMA: the `file` entries of each copy stage (those of ?CopyFirst to
+    // ?CopyLast of control stage 2) go into one solid block per stage, one LZMA stream,
+    // so that small files compress together. A content that occurs more than once stays
     // out of the block, stored once as its own entry that the others name.
-    const LzmaStreaming* solid;
+    int solid;
 };
-const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr, nullptr};
+const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr, 0};
 
 // Where an archive's bytes go. Mostly in order, but an entry's header is written after
 // its data, and the data of an entry that deflate does not make smaller is written again.
@@ -61,7 +61,8 @@ struct ArchiveOutput {
 // this size alone, never on the number of threads. A piece whose samples do not shrink
 // at deflate's fastest level is not deflated at its highest (stored blocks keep the
 // stream going); an entry that does not shrink as a whole is stored. An LZMA entry is
-// one stream of its whole content, made on one thread.
+// one stream of its whole content, made on one thread a piece at a time; what comes out
+// beyond a piece's size waits in an unnamed scratch file until it is written.
 enum { PACK_PIECE_SIZE = 1 << 20 };
 
 // Lays out header, entries and directory in the form options name into out on threads

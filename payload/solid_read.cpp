@@ -19,10 +19,8 @@ int takeOutput(void* context, const unsigned char* bytes, uint32_t length) {
     SolidRead* r = (SolidRead*)context;
     if (!r->handing) return 0;
     r->crc = (uint32_t)crc32(r->crc, bytes, length);
-    for (uint32_t at = 0; r->sink && r->sink->take && at < length; at += HAND_PIECE) {
-        uint32_t piece = length - at < HAND_PIECE ? length - at : HAND_PIECE;
-        if (r->sink->take(r->sink->context, bytes + at, piece)) return r->refused = 1;
-    }
+    if (r->sink && r->sink->take && takeInPieces(r->sink->take, r->sink->context, bytes, length, HAND_PIECE))
+        return r->refused = 1;
     return 0;
 }
 

@@ -2,10 +2,12 @@
 # Setup sizes on the real-files shape (bench/size/real_files.py: the machine's own
 # documentation and shared libraries, about 97 MB in some 6,000 files, many identical)
 # against NSIS installers of the same files made in the same run: ours in format 1,
-# format 2 with deflate and format 2 with LZMA, NSIS with zlib, lzma and solid lzma.
+# format 2 with deflate, with LZMA and with LZMA in a solid block, NSIS with zlib, lzma
+# and solid lzma.
 # Then the whole unattended install of each under Wine, from start to exit (/S), medians
 # of ROUNDS rounds that alternate, each into an empty folder, on one warm wineserver.
-# Goals: format 2 deflate at most 1.0 x NSIS zlib, LZMA at most 1.0 x NSIS lzma.
+# Goals: format 2 deflate at most 1.0 x NSIS zlib, LZMA at most 1.0 x NSIS lzma, solid
+# at most 1.1 x NSIS solid lzma.
 #   bench/size/run.sh [ROUNDS] [MEGABYTES]   (uses $JOV_BUILD_ROOT/host/tools/jov with the
 #                                             generic_setup.exe beside it: build windows first)
 set -euo pipefail
@@ -39,20 +41,21 @@ SectionEnd
 NSI
   makensis -V1 "$work/$1.nsi" >/dev/null
 }
-ours=(ours_f1 ours_f2_deflate ours_f2_lzma) peers=(nsis_zlib nsis_lzma nsis_solid_lzma)
+ours=(ours_f1 ours_f2_deflate ours_f2_lzma ours_f2_solid) peers=(nsis_zlib nsis_lzma nsis_solid_lzma)
 "$jov" make-setup "$work/manifest.txt" -o "$work/ours_f1.exe" >/dev/null 2>&1
 "$jov" make-setup "$work/manifest.txt" -o "$work/ours_f2_deflate.exe" --format 2 >/dev/null 2>&1
 "$jov" make-setup "$work/manifest.txt" -o "$work/ours_f2_lzma.exe" --format 2 --compression lzma >/dev/null 2>&1
+"$jov" make-setup "$work/manifest.txt" -o "$work/ours_f2_solid.exe" --format 2 --compression lzma --solid >/dev/null 2>&1
 nsis nsis_zlib zlib
 nsis nsis_lzma lzma
 nsis nsis_solid_lzma "/SOLID lzma"
 size() { stat -c %s "$work/$1.exe"; }
 echo "setup size (bytes)"
 for s in "${ours[@]}" "${peers[@]}"; do printf '  %-16s %10d  %6.1f MB\n' "$s" "$(size "$s")" "$(size "$s")e-6"; done
-awk -v f1="$(size ours_f1)" -v d="$(size ours_f2_deflate)" -v l="$(size ours_f2_lzma)" \
+awk -v f1="$(size ours_f1)" -v d="$(size ours_f2_deflate)" -v l="$(size ours_f2_lzma)" -v o="$(size ours_f2_solid)" \
     -v z="$(size nsis_zlib)" -v nl="$(size nsis_lzma)" -v s="$(size nsis_solid_lzma)" 'BEGIN {
-  printf "ratios: format 1 / NSIS zlib %.3f; format 2 deflate / NSIS zlib %.3f (goal 1.0); format 2 lzma / NSIS lzma %.3f (goal 1.0); format 2 lzma / NSIS solid lzma %.3f\n",
-         f1 / z, d / z, l / nl, l / s }'
+  printf "ratios: format 1 / NSIS zlib %.3f; format 2 deflate / NSIS zlib %.3f (goal 1.0); format 2 lzma / NSIS lzma %.3f (goal 1.0); format 2 solid / NSIS solid lzma %.3f (goal 1.1)\n",
+         f1 / z, d / z, l / nl, o / s }'
 
 build=$builds/windows
 jov_make_template "$build/wine/template"
@@ -88,7 +91,7 @@ for s in "${ours[@]}" "${peers[@]}"; do
   ms[$s]=$(median ${runs[$s]})
   printf '  %-16s %8d\n' "$s" "${ms[$s]}"
 done
-awk -v f1="${ms[ours_f1]}" -v d="${ms[ours_f2_deflate]}" -v l="${ms[ours_f2_lzma]}" -v z="${ms[nsis_zlib]}" \
-    -v nl="${ms[nsis_lzma]}" 'BEGIN {
-  printf "ratios: format 1 / NSIS zlib %.2f; format 2 deflate / NSIS zlib %.2f; format 2 lzma / NSIS lzma %.2f (goal 0.6)\n",
-         f1 / z, d / z, l / nl }'
+awk -v f1="${ms[ours_f1]}" -v d="${ms[ours_f2_deflate]}" -v l="${ms[ours_f2_lzma]}" -v o="${ms[ours_f2_solid]}" \
+    -v z="${ms[nsis_zlib]}" -v nl="${ms[nsis_lzma]}" -v s="${ms[nsis_solid_lzma]}" 'BEGIN {
+  printf "ratios: format 1 / NSIS zlib %.2f; format 2 deflate / NSIS zlib %.2f; format 2 lzma / NSIS lzma %.2f; format 2 solid / NSIS solid lzma %.2f (goal 0.6)\n",
+         f1 / z, d / z, l / nl, o / s }'

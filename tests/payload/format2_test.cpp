@@ -43,8 +43,8 @@ struct Form {
 
 const Form forms[] = {
     {"version 1", plainPackOptions, 0, PAYLOAD_FLAG_DEFLATED},
-    {"version 2, deflate", {2, PACK_DEFLATE, nullptr, nullptr}, 2, PAYLOAD_FLAG_DEFLATED},
-    {"version 2, lzma", {2, PACK_LZMA, compressLzma, nullptr}, 2, PAYLOAD_FLAG_LZMA},
+    {"version 2, deflate", {2, PACK_DEFLATE, nullptr, 0}, 2, PAYLOAD_FLAG_DEFLATED},
+    {"version 2, lzma", {2, PACK_LZMA, &lzmaStreaming, 0}, 2, PAYLOAD_FLAG_LZMA},
 };
 
 Bytes build(const std::vector<PackEntry>& entries, const PackOptions& options) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "payload/lzma_encoder.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
 #include "payload/payload_writer.h"
@@ -149,7 +150,7 @@ TEST_F(SourceFiles, AContentFoundAgainIsStoredOnceWhateverTheThreads) {
                                       fromFile(fileEntry(10, "small.txt", small, 1), "b"),
                                       fromFile(fileEntry(11, "big again.txt", big, 1), "c"),
                                       fromFile(fileEntry(11, "small again.txt", small, 1), "d")};
-    const PackOptions two = {2, PACK_DEFLATE, nullptr, nullptr};
+    const PackOptions two = {2, PACK_DEFLATE, nullptr, 0};
     const Bytes once = built(entries, 1, two);
     EXPECT_TRUE(built(entries, 4, two) == once);
     EXPECT_LT(once.size() + deflateRaw(big).size() / 2, built(entries, 4).size());  // version 1 stores both
@@ -170,6 +171,33 @@ TEST_F(SourceFiles, AContentFoundAgainIsStoredOnceWhateverTheThreads) {
     uint32_t data = 0;
     for (int32_t i = 0; i < 3; i++) data += recordOf(a.opened, i).storedSize;
     EXPECT_EQ(PAYLOAD_HEADER_SIZE + data, readLe32(once.data() + ARCHIVE_AT_DIRECTORY_OFFSET));
+}
+
+// An LZMA entry is read and compressed a piece at a time, what comes out waiting in a
+// scratch file: the stream is the one compressing it whole gives, and one that does not
+// shrink is stored after all.
+TEST_F(SourceFiles, LzmaEntriesAreMadeInPiecesAsTheyWouldBeWhole) {
+    // Noise then words: more than a piece comes out, and less than went in.
+    Bytes words = noise(PACK_PIECE_SIZE + PACK_PIECE_SIZE / 2), hiss = noise(2 * PACK_PIECE_SIZE + 99);
+    Bytes text = wordText(PACK_PIECE_SIZE + 3, 12);
+    words.insert(words.end(), text.begin(), text.end());
+    std::vector<PackEntry> entries = {textEntry(0, "?Desc", "Pieces"),
+                                      fromFile(fileEntry(10, "words.txt", words, 1), "a"),
+                                      fromFile(fileEntry(10, "noise.bin", hiss, 1), "b"),
+                                      fileEntry(10, "small.txt", sampleText(5000), 1)};
+    const PackOptions lzma = {2, PACK_LZMA, &lzmaStreaming, 0};
+    const Bytes bytes = built(entries, 3, lzma);
+    EXPECT_TRUE(built(entries, 1, lzma) == bytes);
+    Archive a(bytes);
+    EXPECT_EQ(1, validateArchive(a.opened, nullptr));
+    PayloadEntryHeader r = recordOf(a.opened, 1);
+    ASSERT_EQ(PAYLOAD_FLAG_LZMA, r.flags);
+    Bytes whole = compressLzma(words.data(), words.size());
+    ASSERT_GT(whole.size(), (size_t)PACK_PIECE_SIZE);  // more than a piece waited in the scratch file
+    EXPECT_TRUE(Bytes(bytes.data() + r.dataOffset, bytes.data() + r.dataOffset + r.storedSize) == whole);
+    EXPECT_EQ(PAYLOAD_FLAG_STORED, recordOf(a.opened, 2).flags);
+    for (int32_t i = 1; i < 4; i++) expectContent(a.opened, i, entries[i].source.empty() ? entries[i].content
+                                                                    : i == 1 ? words : hiss);
 }
 
 TEST_F(SourceFiles, ThatChangedOrWentAreNamed) {

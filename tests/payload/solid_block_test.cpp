@@ -53,8 +53,8 @@ struct Block {
 };
 const Block blocks[] = {{A, BIG, {A, C, BIG}}, {D, E, {D, E}}};
 
-const PackOptions solidOptions = {2, PACK_LZMA, compressLzma, &lzmaStreaming};
-const PackOptions lzmaOptions = {2, PACK_LZMA, compressLzma, nullptr};
+const PackOptions solidOptions = {2, PACK_LZMA, &lzmaStreaming, 1};
+const PackOptions lzmaOptions = {2, PACK_LZMA, &lzmaStreaming, 0};
 
 Bytes build(const std::vector<PackEntry>& entries, const PackOptions& options) {
     Bytes archive;
