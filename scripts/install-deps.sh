@@ -53,7 +53,9 @@ if [ ! -f "$zlib_source/inflate.c" ]; then
                -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
   touch "$apt_dir/parts/lines.list"
   apt-get "${apt_private[@]}" update -qq
-  (cd "$apt_dir/get" && apt-get "${apt_private[@]}" source -qq "zlib=$zlib_version" >/dev/null)
+  # A point release replaces the version in the suite: then the one it has.
+  (cd "$apt_dir/get" && { apt-get "${apt_private[@]}" source -qq "zlib=$zlib_version" >/dev/null 2>&1 ||
+                          apt-get "${apt_private[@]}" source -qq zlib >/dev/null; })
   unpacked=$(find "$apt_dir/get" -mindepth 2 -maxdepth 2 -name inflate.c -printf '%h\n' | head -1)
   [ -n "$unpacked" ] || { echo "install-deps: Debian's zlib source did not unpack" >&2; exit 1; }
   "${sudo_cmd[@]}" mkdir -p "$(dirname "$zlib_source")"
