@@ -107,10 +107,13 @@ int setAsideEarlierLeftovers(EarlierInstall* earlier, char (&failure)[EARLIER_TE
         if (fates[i] != EarlierFileGoes || !exists(r.value)) continue;
         bool held = heldByAnotherProgram(r.value);
         if (setAsideGoing(r.value, asides.paths[asides.count]) == 0) {
-            // A running image, renamed, goes at the restart, or with an uninstall before it;
-            // until then its folder stays the product's.
-            if (held) failed = addRecord(&setup.installLog, "WF", asides.paths[asides.count], "t");
-            else asides.count++;
+            // A running image, renamed, goes at the restart. In the product's folder an
+            // uninstall before then removes it too, and its folder stays the product's;
+            // elsewhere its folders go with it at the restart (removeEmptiedFolders).
+            if (held && earlier->sameFolder)
+                failed = addRecord(&setup.installLog, "WF", asides.paths[asides.count], "t");
+            else
+                asides.count++;
         } else if (earlier->sameFolder) {
             fates[i] = EarlierCarried;  // still there: the uninstaller removes it later
         } else {
@@ -152,5 +155,10 @@ int setAsideEarlierLeftovers(EarlierInstall* earlier, char (&failure)[EARLIER_TE
 }
 
 void removeEmptiedFolders(const EarlierInstall& earlier) {
-    for (uint32_t i = 0; i < earlier.emptiedCount; i++) RemoveDirectoryA(earlier.log.records[earlier.emptiedFolders[i]].value);
+    // Deepest first. One that still holds an old image in use goes after it at the restart.
+    for (uint32_t i = 0; i < earlier.emptiedCount; i++) {
+        const char* folder = earlier.log.records[earlier.emptiedFolders[i]].value;
+        if (!RemoveDirectoryA(folder) && GetLastError() == ERROR_DIR_NOT_EMPTY)
+            MoveFileExA(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
 }

@@ -20,6 +20,8 @@
 #   wizard_restart   a program of version 1 (V1_SETUP with Old\OldTool.exe) that version 2
 #                    drops runs: the wizard sets it aside for the restart, its finish page
 #                    says so and the exit code is 3010
+#   other_running    the same program runs while version 2 goes into another folder with
+#                    /S: the old image and the folders that held it go at the restart
 . "$(dirname "$0")/install_lib.sh"
 . "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$3"
@@ -40,6 +42,15 @@ start_program() {
   for _ in $(seq 100); do [ -e "$product/JovAV-command-line.txt" ] && break; sleep 0.1; done
   check "[ -e \"$product/JovAV-command-line.txt\" ]"
   rm -f "$product/JovAV-command-line.txt"
+}
+# Version 1's Old\OldTool.exe, which version 2 drops.
+start_old_tool() {
+  local started="$product/Old/OldTool-command-line.txt"
+  wine "$win_product\\Old\\OldTool.exe" >/dev/null 2>&1 </dev/null &
+  program_job=$!
+  for _ in $(seq 100); do [ -e "$started" ] && break; sleep 0.1; done
+  check "[ -e \"$started\" ]"
+  rm -f "$started"
 }
 end_program() { kill "$program_job" 2>/dev/null; wait "$program_job" 2>/dev/null; }
 
@@ -170,12 +181,7 @@ LINES
   rm -f "$product/JovAV-command-line.txt"
   ;;
 wizard_restart)
-  old_tool="$product/Old/OldTool-command-line.txt"
-  wine "$win_product\\Old\\OldTool.exe" >/dev/null 2>&1 </dev/null &
-  program_job=$!
-  for _ in $(seq 100); do [ -e "$old_tool" ] && break; sleep 0.1; done
-  check "[ -e \"$old_tool\" ]"
-  rm -f "$old_tool"
+  start_old_tool
   setup_exe=$v2
   walk_to_progress page=progress done=2001 page=progress press=2001 page=finish press=1 exit
   expect_lines <<LINES
@@ -192,6 +198,17 @@ LINES
 CD="$win_product\\Old","c"
 WF="$win_product\\Old\\OldTool.exe.~k0","t"
 LOG
+  end_program
+  ;;
+other_running)
+  start_old_tool
+  silent "$v2" '/D=C:\Other\Jov'
+  expect_lines <<<'exit 3010'
+  check "[ -e \"$product/Old/OldTool.exe.~k0\" ] && [ -f \"$c/Other/Jov/Added.txt\" ]"
+  check "grep -qF 'OldTool.exe.~k0' <<<\"\$(pending)\""
+  product="$c/Other/Jov"
+  read_log
+  refute 'Program Files\Jov AudioVision'
   end_program
   ;;
 *) echo "unknown scenario $scenario"; exit 2 ;;
