@@ -11,6 +11,11 @@
 #define IDB_BROWSER_IMAGES 2129
 #define IDI_SETUP 2102
 
+// The dialogs' font: the shell's dialog font, a scalable one (Tahoma), so that at any
+// DPI the text grows as much as the dialog units it sets.
+#define DIALOG_FONT_FACE "MS Shell Dlg 2"
+#define DIALOG_FONT_POINTS 8
+
 // Controls shared by the pages: the page text and the two main buttons.
 #define IDC_PAGE_TEXT 2005
 #define IDC_SECOND_BUTTON 2000

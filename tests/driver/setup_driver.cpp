@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/slide_geometry.h"
+#include "resources/setup_ids.h"
 #include "tests/driver/screen_frames.h"
 
 static const char usage[] =
@@ -361,6 +362,56 @@ static SIZE textNeeds(HDC dc, HWND control, const RECT& r) {
     return need;
 }
 
+// The line breaks of a multi-line edit against its width, measured where the edit
+// itself draws each character: no line runs past the text's rectangle, and no line
+// ends before a word that would have fitted on it (text wrapped at some other, narrower
+// width). A break before a blank line, and the break of a heading (a line with no small
+// letter), end a paragraph and may come early. Prints a line per fault.
+static int checkLineBreaks(HDC dc, HWND edit) {
+    std::string text = windowText(edit);
+    RECT box = {0, 0, 0, 0};  // a message of the system's own controls: copied across processes
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&box));
+    auto x = [edit](size_t index) {
+        return static_cast<int>(static_cast<short>(LOWORD(SendMessageA(edit, EM_POSFROMCHAR, index, 0))));
+    };
+    SIZE space = {0, 0};
+    GetTextExtentPoint32A(dc, " ", 1, &space);
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    int lines = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+    int faults = 0, id = GetDlgCtrlID(edit);
+    for (int i = 0; i + 1 < lines; ++i) {
+        size_t start = static_cast<size_t>(SendMessageA(edit, EM_LINEINDEX, i, 0));
+        size_t next = static_cast<size_t>(SendMessageA(edit, EM_LINEINDEX, i + 1, 0));
+        if (next > text.size() || next <= start) break;
+        size_t end = start + static_cast<size_t>(SendMessageA(edit, EM_LINELENGTH, start, 0));
+        while (end > start && text[end - 1] == ' ') --end;  // the spaces the wrap left at its end
+        std::string line = text.substr(start, end - start);
+        if (line.empty()) continue;
+        int lineEnd = x(end);  // where the character after the line's last one is drawn
+        if (lineEnd > box.right) {
+            printf("layout: [%d] line %d runs past the text (%d > %ld): %s\n", id, i + 1, lineEnd, box.right, line.c_str());
+            ++faults;
+        }
+        bool hard = text.compare(end, 2, "\r\n") == 0;
+        bool heading = line.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+        if (hard && (heading || text.compare(next, 2, "\r\n") == 0)) continue;
+        size_t wordEnd = text.find_first_of(" \r\n", next);
+        if (wordEnd == std::string::npos) continue;
+        int word = x(wordEnd) - x(next);
+        // The edit counts the space after the word against the width too, and under
+        // Wine it leaves up to two characters' room unused at 192 DPI: a word counts
+        // as fitting only with three to spare.
+        if (lineEnd + space.cx + word + space.cx + 3 * metrics.tmAveCharWidth <= box.right) {
+            printf("layout: [%d] line %d ends before a word that fits (%ld + %d of %ld): %s | %s\n", id, i + 1,
+                   static_cast<long>(lineEnd - box.left), word, box.right - box.left, line.c_str(),
+                   text.substr(next, wordEnd - next).c_str());
+            ++faults;
+        }
+    }
+    return faults;
+}
+
 static void printLayout() {
     HWND page = current;
     int faults = 0;
@@ -375,8 +426,8 @@ static void printLayout() {
     RECT client;
     GetClientRect(page, &client);
     HDC dc = GetDC(page);
-    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
-                             ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HFONT font = CreateFontA(-MulDiv(DIALOG_FONT_POINTS, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL,
+                             0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, DIALOG_FONT_FACE);
     HGDIOBJ old = SelectObject(dc, font);
     std::vector<HWND> shown;
     for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -389,6 +440,10 @@ static void printLayout() {
             printf("layout: [%d] lies outside the page\n", id);
             ++faults;
         }
+        char className[32];
+        GetClassNameA(c, className, sizeof className);
+        if (!_stricmp(className, "Edit") && (GetWindowLongA(c, GWL_STYLE) & ES_MULTILINE))
+            faults += checkLineBreaks(dc, c);
         SIZE need = textNeeds(dc, c, r);
         if (need.cx > 0 || need.cy > r.bottom - r.top) {
             printf("layout: [%d] text cut: needs %ld x %ld, has %ld x %ld\n", id, need.cx, need.cy,
