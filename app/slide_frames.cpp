@@ -104,10 +104,11 @@ static void closeCover(Cover* cover) {
     cover->window = nullptr;
 }
 
-// Shows the page where it is without activating it, painted whole, its caption drawn
-// active as it is at rest.
-static void showInactive(HWND page) {
-    SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+// Shows the page where it is, right under the cover and without activating it,
+// painted whole, its caption drawn active as it is at rest.
+static void showInactive(HWND page, const Cover& cover) {
+    SetWindowPos(page, cover.window ? cover.window : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SendMessageA(page, WM_NCACTIVATE, TRUE, 0);
     RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
@@ -122,7 +123,7 @@ static void takePicture(SlideFrames* f, HWND page) {
         RECT r;
         GetWindowRect(page, &r);
         openCover(&cover, f, f->background, r.left);
-        showInactive(page);
+        showInactive(page, cover);
     }
     HDC dc = GetWindowDC(page);
     BitBlt(f->page, 0, 0, f->pageWidth, f->pageHeight, dc, 0, 0, SRCCOPY);
@@ -139,7 +140,7 @@ void uncoverPage(SlideFrames* f, HWND page) {
     GetWindowRect(page, &r);
     Cover cover = {nullptr, nullptr, 0};
     openCover(&cover, f, f->frame, r.left);
-    showInactive(page);
+    showInactive(page, cover);
     closeCover(&cover);
 }
 

@@ -83,17 +83,19 @@ Picture picture(const ScreenFrame& source, const RECT& rect) {
     return p;
 }
 
+const double LOCATED = 0.15;  // a page drawn whole leaves a caret or focus frame at most
+
 struct Place {
     int x = 0;
     double score = 1.0;  // share of the page's ink that differs there
 };
 
-// Where on its row the picture's ink matches the frame best.
+// Where on its row the picture's ink matches the frame: of the places where little of
+// the ink differs, the one where most of it matches. A sliver at the screen's edge has
+// little ink to go by; the check of every pixel that follows makes up for it.
 Place locate(const Picture& p, const ScreenFrame& f) {
     Place best;
-    // A sliver at the screen's edge has little ink to go by; the check of every pixel
-    // that follows makes up for it.
-    const int needed = 4;
+    int bestMatches = 0;
     for (int x = -p.width() + 1; x < f.width; ++x) {
         int seen = 0, differ = 0;
         for (const Picture::Sample& s : p.ink) {
@@ -102,14 +104,15 @@ Place locate(const Picture& p, const ScreenFrame& f) {
             ++seen;
             if (f.at(sx, s.y) != s.colour) ++differ;
         }
-        if (seen < needed) continue;
+        if (seen == 0) continue;
         double score = static_cast<double>(differ) / seen;
-        if (score < best.score) best.x = x, best.score = score;
+        if (score <= LOCATED && seen - differ > bestMatches) {
+            best.x = x, best.score = score;
+            bestMatches = seen - differ;
+        }
     }
     return best;
 }
-
-const double LOCATED = 0.15;  // a page drawn whole leaves a caret or focus frame at most
 
 }  // namespace
 

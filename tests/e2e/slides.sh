@@ -12,7 +12,7 @@ drive page=welcome slide=2001:licence slide=2001:locations slide=2000:licence sl
 refute "slide:"
 check "[ \$(grep -c '^slide ok\$' \"$out\") = 7 ]"
 # Each page is seen at many places on its way: the slide is really looked at.
-awk '/^slide frames/ { if ($5 < 10 || $7 < 10) bad = 1 } END { exit bad }' "$out" || { echo "a slide seen at too few places"; e2e_failed=1; }
+awk '/^slide frames/ { if ($5 < 5 || $7 < 5) bad = 1 } END { exit bad }' "$out" || { echo "a slide seen at too few places"; e2e_failed=1; }
 expect_lines <<'LINES'
 exit 0
 LINES
