@@ -167,10 +167,11 @@ finish_running)
   program_job=$!
   setup_exe=$v2
   walk_to_progress page=progress done=2001 "file=$win_product\\JovAV-command-line.txt" page=progress press=2001 \
-    page=finish press=1 exit
+    page=finish layout press=1 exit
   expect_lines <<LINES
 page finish "$title"
   [2005] Jov AudioVision 2 has been successfully set up on your computer. It is running already, so the setup does not start it again. Click "Finish" to close the setup.
+layout ok
 exit 0
 LINES
   check "grep -q '^  \\[2018\\] .*(hidden)\$' \"\$out\""
@@ -183,10 +184,12 @@ LINES
 wizard_restart)
   start_old_tool
   setup_exe=$v2
-  walk_to_progress page=progress done=2001 page=progress press=2001 page=finish press=1 exit
+  # The longer text fits the page.
+  walk_to_progress page=progress done=2001 page=progress press=2001 page=finish layout press=1 exit
   expect_lines <<LINES
 page finish "$title"
   [2005] Jov AudioVision 2 has been set up on your computer. Files that were in use are replaced or removed when Windows restarts: restart Windows to complete the installation. Click "Finish" to close the setup.
+layout ok
 exit 3010
 LINES
   check "grep -q '^  \\[2018\\] .*(hidden)\$' \"\$out\""
