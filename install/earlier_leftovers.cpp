@@ -3,6 +3,8 @@
 #include "install/file_write.h"
 #include "install/path_rules.h"
 #include "install/run_journal.h"
+#include "install/registry_paths.h"
+#include "install/engine_flags.h"
 #include "app/setup_state.h"
 #include "common/ascii_case.h"
 #include "common/fixed_text.h"
@@ -59,10 +61,60 @@ void noteFailure(char (&failure)[EARLIER_TEXT_CAPACITY], const char* what, const
 
 void loadEarlierInstall(EarlierInstall* earlier) {
     *earlier = EarlierInstall{};
-    if (readInstalledEntry(setup.productName, &earlier->entry)) return;
-    LogRecords log;
-    if (loadEarlierLog(earlier->entry.logPath, setup.productName, earlier->entry.digest, &log) == 0) earlier->log = log;
+    // A move to another folder that did not finish names the copy it moved from: that is
+    // the earlier installation, whatever the entry's own values say by now.
+    for (int pass = 0; pass < 2; pass++) {
+        LogRecords log;
+        if (readInstalledEntry(setup.productName, &earlier->entry, pass == 0)) continue;
+        if (loadEarlierLog(earlier->entry.logPath, setup.productName, earlier->entry.digest, &log) == 0) {
+            earlier->log = log;
+            break;
+        }
+    }
     earlier->sameFolder = sameText(earlier->entry.folder, setup.installFolder) != 0;
+}
+
+// The product's Uninstall entry and one of its values as a value path.
+static int entryValuePath(char (&path)[MAX_PATH], const char* name) {
+    return copyText(path, "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") ||
+           appendText(path, setup.productName) || appendText(path, "\\") || appendText(path, name);
+}
+
+int noteEarlierMove(const EarlierInstall& earlier) {
+    if (!earlier.log.count || earlier.sameFolder) return 0;
+    char path[MAX_PATH], command[MAX_PATH];
+    return copyText(command, "\"") || appendText(command, earlier.entry.logPath) || appendText(command, "\"") ||
+           entryValuePath(path, EARLIER_LOCATION_VALUE) || setKeyValue(path, earlier.entry.folder, NoLog) ||
+           entryValuePath(path, EARLIER_COMMAND_VALUE) || setKeyValue(path, command, NoLog);
+}
+
+bool removeEmptyFolders(const char* folder) {
+    char pattern[MAX_PATH], path[MAX_PATH];
+    if (snprintf(pattern, sizeof pattern, "%s\\*", folder) >= static_cast<int>(sizeof pattern)) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool empty = true;
+    do {
+        if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
+        bool folderHere = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                          snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName) < static_cast<int>(sizeof path);
+        if (!folderHere || !removeEmptyFolders(path)) empty = false;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return empty && RemoveDirectoryA(folder);
+}
+
+void forgetEarlierMove() {
+    char path[MAX_PATH];
+    if (entryValuePath(path, "") != 0) return;
+    path[strlen(path) - 1] = '\0';
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path + 5, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, EARLIER_LOCATION_VALUE);
+    RegDeleteValueA(key, EARLIER_COMMAND_VALUE);
+    RegCloseKey(key);
 }
 
 void freeEarlierInstall(EarlierInstall* earlier) {

@@ -20,6 +20,18 @@ struct EarlierInstall {
 void loadEarlierInstall(EarlierInstall* earlier);
 void freeEarlierInstall(EarlierInstall* earlier);
 
+// Before anything of a run that moves the product to another folder: the Uninstall
+// entry names the earlier installation besides this run's, so that a run killed on the
+// way leaves the next one the earlier copy to take back and move again. Set through the
+// journal (a rollback takes it back). 0 or 1.
+int noteEarlierMove(const EarlierInstall& earlier);
+// Once the run has succeeded and the earlier copy is gone.
+void forgetEarlierMove();
+// Removes folder and the folders below it when they hold no file (links to folders are
+// not followed): what a move killed at its end left of the earlier copy. true when
+// folder went.
+bool removeEmptyFolders(const char* folder);
+
 // Sets aside what this run (the records of setup.installLog) does not make again,
 // and puts what still belongs to the product into setup.installLog after its header.
 // A file that cannot be set aside stays, and stays in the log, in the same folder; in

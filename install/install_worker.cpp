@@ -167,7 +167,8 @@ static int install(RunLock* sharedLock, EarlierInstall* earlier) {
     code = accounted("Integrity check", code);
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, 0, PROGRESS_FULL, 0, PROGRESS_FULL);
-    code = accounted("Copying files", copyFiles());
+    code = noteEarlierMove(*earlier) ? defaultStepCode(ANSWER_FAILED) : copyFiles();
+    code = accounted("Copying files", code);
     if (code != ExitDone) return code;
     setProgress(PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, PROGRESS_FULL, 0, PROGRESS_FULL);
     code = takeSharedLock(sharedLock);
@@ -206,6 +207,8 @@ DWORD WINAPI InstallWorker(LPVOID) {
                 if (setup.restartNeeded)
                     accountLine("Restart", "files that were in use are replaced or removed when Windows restarts");
                 removeEmptiedFolders(earlier);
+                forgetEarlierMove();
+                endRunJournal();
             } else {
                 accountRollback();
                 withdrawRestartReplacements();

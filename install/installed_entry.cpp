@@ -21,13 +21,17 @@ static bool readText(HKEY key, const char* name, char (&out)[N]) {
     return true;
 }
 
-int readInstalledEntry(const char* productName, InstalledEntry* out) {
+const char EARLIER_LOCATION_VALUE[] = "JovSetupEarlierLocation";
+const char EARLIER_COMMAND_VALUE[] = "JovSetupEarlierUninstallString";
+
+int readInstalledEntry(const char* productName, InstalledEntry* out, bool moving) {
     *out = InstalledEntry{};
     char path[EARLIER_TEXT_CAPACITY], command[EARLIER_TEXT_CAPACITY];
     if (copyText(path, UNINSTALL_KEY) || appendText(path, productName)) return 1;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 1;
-    bool read = readText(key, "InstallLocation", out->folder) && readText(key, "UninstallString", command);
+    bool read = readText(key, moving ? EARLIER_LOCATION_VALUE : "InstallLocation", out->folder) &&
+                readText(key, moving ? EARLIER_COMMAND_VALUE : "UninstallString", command);
     if (read && !readText(key, "DisplayVersion", out->version)) out->version[0] = '\0';
     if (read && !readText(key, LOG_DIGEST_VALUE, out->digest)) out->digest[0] = '\0';
     RegCloseKey(key);

@@ -126,8 +126,9 @@ int journalRecordTrusted(JournalIndex* journal, uint32_t index, const JournalRec
     case 'W': return trustedFile(r.first, trust);
     case 'T': return withoutSuffix(r.first, 'j', base) && trustedFile(base, trust);
     case 'A':
-        return trustedFile(r.first, trust) && withoutSuffix(r.second, 'k', base) &&
-               sameText(base, r.first);
+        return (trustedFile(r.first, trust) ||
+                (trust.earlierFolder[0] && isPlainFilePath(r.first) && isPathBelow(r.first, trust.earlierFolder, 0))) &&
+               withoutSuffix(r.second, 'k', base) && sameText(base, r.first);
     case 'K': return inKeyScope(r.first, trust, true);
     case 'V': return inKeyScope(r.first, trust, false) && !strcmp(r.old, "-") && createdByJournal(journal, index, r.first);
     default: return 0;

@@ -2,7 +2,8 @@
 // folder, which only administrators can write; as a second wall, a journal left by a
 // killed run is undone only where a run of this product could have made things: files
 // and folders below the product's folder, shortcuts and folders in the Start-menu and
-// desktop folders, and the uninstaller's place in the Windows folder; registry keys
+// desktop folders, the uninstaller's place in the Windows folder, and files set aside in
+// the folder of an earlier installation that a run moved elsewhere; registry keys
 // only within the product's own keys, and values there only in keys that the same
 // journal records as created, and only by deleting them. Keys are only ever removed
 // when empty. Free of Windows.
@@ -22,6 +23,9 @@ struct JournalKeyScope {
 
 struct JournalTrust {
     char journalFolder[JOURNAL_PATH_CAPACITY];       // the product's folder
+    // The folder of the product's earlier installation, while a run moves it elsewhere:
+    // trusted only for files set aside there (A), which the run makes nowhere else in it.
+    char earlierFolder[JOURNAL_PATH_CAPACITY];
     char programsFolders[2][JOURNAL_PATH_CAPACITY];  // Start menu, per user and all users
     char desktopFolders[2][JOURNAL_PATH_CAPACITY];
     char uninstallerPath[JOURNAL_PATH_CAPACITY];     // "<Windows folder>\JOV_UI.EXE"

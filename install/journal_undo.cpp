@@ -5,7 +5,9 @@
 #include "install/path_rules.h"
 #include "install/earlier_install.h"
 #include "install/uninstall_entries.h"
+#include "install/log_records.h"
 #include <windows.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -90,10 +92,11 @@ bool restoreValue(const JournalRecord& r) {
 // file or folder named through one, or that is one, lies elsewhere than its name says.
 bool behindLink(const JournalRecord& r, const JournalTrust& trust) {
     if (r.kind != 'D' && r.kind != 'F' && r.kind != 'T' && r.kind != 'A') return false;
-    size_t base = strlen(trust.journalFolder);
     const char* paths[] = {r.first, r.kind == 'A' ? r.second : r.first};
-    for (const char* path : paths)
-        if (isPathBelow(path, trust.journalFolder, 1) && crossesFolderLink(path, base)) return true;
+    const char* folders[] = {trust.journalFolder, trust.earlierFolder};
+    for (const char* folder : folders)
+        for (const char* path : paths)
+            if (folder[0] && isPathBelow(path, folder, 1) && crossesFolderLink(path, strlen(folder))) return true;
     return false;
 }
 
@@ -200,34 +203,63 @@ void undoJournalRecords(JournalIndex* records, const JournalTrust* trust, UndoLe
     }
 }
 
-int undoJournalFile(const char* path, const JournalTrust& trust) {
+// Whether the run that wrote the journal had succeeded: its log, which the journal names
+// as that run's, is the one the Uninstall entry vouches for.
+static bool runSucceeded(JournalIndex* index, const char* logPath, const char* digest) {
+    unsigned char* bytes = nullptr;
+    size_t length = 0;
+    char hex[SHA256_HEX_CAPACITY];
+    if (!logPath || !logPath[0] || !digest || !digest[0] ||
+        readLogFileDigest(logPath, &bytes, &length, hex) != LogReadOk)
+        return false;
+    free(bytes);
+    if (!sameText(hex, digest)) return false;
+    JournalRecord r;
+    for (uint32_t i = index->count; i-- > 0;)
+        if (journalRecordAt(index, i, &r) == 0 && (r.kind == 'F' || r.kind == 'W') && sameText(r.first, logPath))
+            return true;
+    return false;
+}
+
+// The set-aside copy aside goes, at the next restart when a running program holds it.
+// true when it was scheduled so.
+static bool dropAside(const char* aside) {
+    deleteFile(aside);
+    return exists(aside) && MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+int undoJournalFile(const char* path, const JournalTrust& trust, const char* logPath, const char* digest) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (file == INVALID_HANDLE_VALUE) return JournalNone;
     DWORD size = GetFileSize(file, nullptr);
     // A journal names a few lines per installed file; one far beyond that is not ours.
     enum { JOURNAL_FILE_LIMIT = 64 * 1024 * 1024 };
     JournalSource source = {readFileAt, file, static_cast<uint32_t>(size)};
     JournalIndex index;
     bool read = size != INVALID_FILE_SIZE && size <= JOURNAL_FILE_LIMIT && indexJournal(&source, &index) == 0;
-    if (read) {
+    int result = JournalUndone;
+    if (read && runSucceeded(&index, logPath, digest)) {
+        // Killed while it dropped its set-aside copies: what it left of them goes.
+        static JournalRecord r;
+        for (uint32_t i = 0; i < index.count; i++)
+            if (journalRecordAt(&index, i, &r) == 0 && r.kind == 'A' && journalRecordTrusted(&index, i, r, trust) &&
+                !behindLink(r, trust))
+                dropAside(r.second);
+        result = JournalFinished;
+    } else if (read) {
         undoJournalRecords(&index, &trust);
-        freeJournalIndex(&index);
     }
+    if (read) freeJournalIndex(&index);
     CloseHandle(file);
     // Only once it is undone: a run killed meanwhile finds it again.
     if (read) deleteFile(path);
-    return 1;
+    return result;
 }
 
 uint32_t dropAsideCopies(const char* text, size_t length) {
     uint32_t scheduled = 0;
     JournalRecord record;
-    for (size_t pos = 0; nextJournalRecord(text, length, &pos, &record) == 0;) {
-        const char* aside = record.second;
-        if (record.kind != 'A') continue;
-        deleteFile(aside);
-        // The old image of a running program cannot go while it runs: at the restart.
-        if (exists(aside) && MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) scheduled++;
-    }
+    for (size_t pos = 0; nextJournalRecord(text, length, &pos, &record) == 0;)
+        if (record.kind == 'A' && dropAside(record.second)) scheduled++;
     return scheduled;
 }

@@ -19,9 +19,16 @@ struct UndoLeftovers {
 // receives what stays.
 void undoJournalRecords(JournalIndex* records, const JournalTrust* trust, UndoLeftovers* left = nullptr);
 
-// Reads the journal file at path a piece at a time, undoes it under trust and then
-// deletes it. 1 when a journal was there, 0 when none was.
-int undoJournalFile(const char* path, const JournalTrust& trust);
+enum JournalFileResult {
+    JournalNone = 0,  // no journal was there
+    JournalUndone,    // its run had not finished: undone as far as trust allows
+    JournalFinished,  // its run had succeeded (its log, logPath, has the vouched digest):
+                      // the set-aside copies it left went
+};
+// Reads the journal file at path a piece at a time, undoes or finishes it under trust
+// and then deletes it. logPath and digest: the log and the digest (hex) the product's
+// Uninstall entry names, null when there is none.
+int undoJournalFile(const char* path, const JournalTrust& trust, const char* logPath, const char* digest);
 
 // After a successful run: the old contents set aside for a rollback, as the journal's
 // text names them, are dropped. One that cannot be deleted now (a running program's

@@ -3,6 +3,8 @@
 #include "app/setup_state.h"
 #include "common/fixed_text.h"
 #include "install/registry_roots.h"
+#include "install/installed_entry.h"
+#include "install/earlier_leftovers.h"
 #include <shlobj.h>
 #include <string.h>
 
@@ -38,6 +40,13 @@ void trustOfSetup(JournalTrust* trust) {
          (windows[w - 1] != '\\' && appendText(trust->uninstallerPath, "\\")) ||
          appendText(trust->uninstallerPath, "JOV_UI.EXE")))
         trust->uninstallerPath[0] = '\0';
+    InstalledEntry moving;
+    if (readInstalledEntry(setup.productName, &moving, true) == 0 && !copyText(trust->earlierFolder, moving.folder)) {
+        size_t e = strlen(trust->earlierFolder);
+        if (e > 3 && trust->earlierFolder[e - 1] == '\\') trust->earlierFolder[e - 1] = '\0';
+    } else {
+        trust->earlierFolder[0] = '\0';
+    }
     // A key that does not fit is one this run cannot make either.
     addProductKeyScopes(trust, setup.companyName, setup.productName, setup.mainExe, setup.productName);
     const RunJournal& j = setup.runJournal;
@@ -76,8 +85,10 @@ void closeAndDelete(RunJournal& j) {
     j.file = nullptr;
 }
 
+// A successful run's journal file stays until endRunJournal: a run killed while it drops
+// its set-aside copies leaves the next one a journal to finish.
 uint32_t finish(RunJournal& j, bool succeeded, UndoLeftovers* left) {
-    closeAndDelete(j);
+    if (!succeeded) closeAndDelete(j);
     JournalSource source = journalTextSource(j.text.text, j.text.length);
     JournalIndex records;
     uint32_t scheduled = 0;
@@ -133,7 +144,14 @@ int startRunJournal() {
         trustOfSetup(&trust);
         RunLock shared = {nullptr};
         if (waitForSharedLock(&shared) != RunLockTaken) trust.uninstallerPath[0] = '\0';
-        undoJournalFile(path, trust);
+        InstalledEntry entry;
+        bool registered = readInstalledEntry(setup.productName, &entry) == 0;
+        if (undoJournalFile(path, trust, registered ? entry.logPath : nullptr, registered ? entry.digest : nullptr) ==
+            JournalFinished) {
+            // It had moved the product: what it left of the earlier folder goes too.
+            if (trust.earlierFolder[0]) removeEmptyFolders(trust.earlierFolder);
+            forgetEarlierMove();
+        }
         releaseRunLock(&shared);
     }
     return createInstallLog(&j.text, INSTALL_LOG_INITIAL_CAPACITY);
@@ -202,3 +220,4 @@ void rollbackRun(UndoLeftovers* left) {
     finish(setup.runJournal, false, left ? left : &ignored);
 }
 uint32_t commitRun() { return finish(setup.runJournal, true, nullptr); }
+void endRunJournal() { closeAndDelete(setup.runJournal); }

@@ -75,6 +75,8 @@ bool madeByThisRun(const char* path, size_t length);
 // The run failed or was aborted: everything it made is undone and the journal goes;
 // left, when given, receives what could not be undone.
 void rollbackRun(UndoLeftovers* left = nullptr);
-// The run succeeded: the set-aside old files and the journal go. How many of those
-// files go only when Windows restarts (in use by a running program).
+// The run succeeded: the set-aside old files go. How many of those files go only when
+// Windows restarts (in use by a running program). The journal file stays until
+// endRunJournal: the next run finishes what a run killed before then left.
 uint32_t commitRun();
+void endRunJournal();

@@ -2,6 +2,7 @@
 #include "uninstall/log_trust.h"
 #include "uninstall/uninstall_entry.h"
 #include "install/journal_undo.h"
+#include "install/install_log.h"
 #include "common/fixed_text.h"
 #include <windows.h>
 #include <string.h>
@@ -78,7 +79,16 @@ int removeRunLeftovers(const RemovalContext& context) {
     int result = LeftoversNone;
     // A journal means the install never finished; without its log, the entry it made
     // vouches for nothing.
-    if (slash && undoJournalFile(journal, trust) && GetFileAttributesA(context.logPath) == INVALID_FILE_ATTRIBUTES) {
+    char digest[PLAN_PATH_CAPACITY] = "";
+    HKEY entry;
+    if (RegOpenKeyExA(entries, name, 0, KEY_QUERY_VALUE, &entry) == ERROR_SUCCESS) {
+        readText(entry, LOG_DIGEST_VALUE, digest);
+        RegCloseKey(entry);
+    }
+    // A run killed while it dropped its set-aside copies had succeeded: finished, its
+    // log and entry stand.
+    if (slash && undoJournalFile(journal, trust, context.logPath, digest) == JournalUndone &&
+        GetFileAttributesA(context.logPath) == INVALID_FILE_ATTRIBUTES) {
         deleteKeyWithValues(entries, name);
         result = LeftoversRemoved;
     }

@@ -169,6 +169,7 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
     strcpy(trust.programsFolders[1], "C:\\ProgramData\\Start Menu\\Programs");
     strcpy(trust.desktopFolders[0], "C:\\Users\\admin\\Desktop");
     strcpy(trust.uninstallerPath, "C:\\windows\\JOV_UI.EXE");
+    strcpy(trust.earlierFolder, "C:\\Old\\Jov");
     ASSERT_EQ(0, addProductKeyScopes(&trust, "Jov", "Jov Player", "Bin\\JovPlay.exe", "Jov Player"));
     ASSERT_EQ(0, addKeyScope(&trust, "HKCR", "HKCR\\.jov"));
     ASSERT_EQ(0, addKeyScope(&trust, "HKCR\\mp3file", "HKCR\\mp3file\\shell\\Play with Jov Player"));
@@ -199,6 +200,13 @@ TEST(JournalTrust, AJournalOnDiskReachesOnlyWhereItsRunCouldWrite) {
         {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\Program Files\\Jov\\a.exe.~k0"), 1},
         {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\Program Files\\Jov\\b.exe.~k0"), 0},
         {line('A', "C:\\Program Files\\Jov\\a.exe", "C:\\secret.txt"), 0},
+        // In the folder a run moved the product from, it only ever sets files aside.
+        {line('A', "C:\\Old\\Jov\\Sub\\a.exe", "C:\\Old\\Jov\\Sub\\a.exe.~k1"), 1},
+        {line('A', "C:\\Old\\Jov\\a.exe", "C:\\Old\\Jov\\b.exe.~k0"), 0},
+        {line('A', "C:\\Old\\Jovial\\a.exe", "C:\\Old\\Jovial\\a.exe.~k0"), 0},
+        {line('F', "C:\\Old\\Jov\\a.exe"), 0},
+        {line('T', "C:\\Old\\Jov\\a.exe.~j0"), 0},
+        {line('D', "C:\\Old\\Jov\\Sub"), 0},
         // Keys: only the product's own, those its file types declare, and the levels
         // a run may have had to create on the way to them.
         {line('K', product), 1},

@@ -52,7 +52,7 @@ TEST(KilledRunUndo, TheUninstallerStaysWhileAnEntryRunsIt) {
             text = journalLine('A', uninstaller, aside) + journalLine('W', uninstaller);
         }
         writeFileText(journal, text, 0);
-        EXPECT_EQ(1, undoJournalFile(journal.c_str(), trust));
+        EXPECT_EQ(JournalUndone, undoJournalFile(journal.c_str(), trust, nullptr, nullptr));
         EXPECT_EQ(c.after, fileExists(uninstaller) ? readFileText(uninstaller) : "");
         EXPECT_FALSE(fileExists(aside));
         EXPECT_FALSE(fileExists(journal));

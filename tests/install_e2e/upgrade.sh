@@ -1,11 +1,17 @@
 # Version 2 over version 1 of the product (V1 has Old\Dropped.txt and the shortcut
 # "Old Tour" that V2 no longer has; V2 adds Added.txt), each run against a snapshot of
 # the prefix taken before version 1.
-# Usage: upgrade.sh DRIVER V1_SETUP JOV SCENARIO V2_SETUP UNINSTALL_DRIVER
+# Usage: upgrade.sh DRIVER V1_SETUP JOV SCENARIO V2_SETUP UNINSTALL_DRIVER [POINT]
 #   same_folder   v1, v2 into the same folder, uninstall: what v2 dropped goes with the
 #                 upgrade, the rest with the uninstall, the prefix is as before
 #   other_folder  v1, v2 with /D= elsewhere: the first copy goes, the uninstall of the
 #                 second leaves the prefix as before
+#   other_folder_killed POINT
+#                 v1, then v2 with /D= elsewhere killed when its journal first names
+#                 POINT (copy: a file of the new folder; entry: a value of the Uninstall
+#                 entry; aside: an old file set aside);
+#                 v2 again: the first copy goes whole, nothing set aside stays, and the
+#                 uninstall of the second leaves the prefix as before
 #   proposed      v1 with /D= elsewhere: v2's wizard proposes that folder, and v2 /S
 #                 without /D= installs there
 #   downgrade     v2, then v1: refused (1638) in /S and when the wizard's question is
@@ -13,7 +19,7 @@
 . "$(dirname "$0")/install_lib.sh"
 . "$(dirname "$0")/../e2e/prefix_snapshot.sh"
 install_start "$1" "$2" "$3"
-scenario=$4 v1=$2 v2=$5 uninstall_driver=$6
+scenario=$4 v1=$2 v2=$5 uninstall_driver=$6 point=${7:-}
 
 # Every file and shortcut the log names is there, and nothing set aside stays.
 log_is_true() {
@@ -59,6 +65,33 @@ other_folder)
   refute 'Program Files\Jov AudioVision'
   uninstall
   ;;
+other_folder_killed)
+  case $point in
+    copy) pattern='^F.C:.Program Files.Jov Moved.' ;;
+    entry) pattern='^V.HKLM.Software.Microsoft.Windows.CurrentVersion.Uninstall.Jov AudioVision 2.Display' ;;
+    aside) pattern='^A.C:.Program Files.Jov AudioVision.' ;;
+    *) echo "unknown kill point $point"; exit 2 ;;
+  esac
+  snapshot before
+  silent "$v1"
+  expect_lines <<<'exit 0'
+  journal="$c/windows/JovSetup Jov AudioVision 2.jsj"
+  # The driver of the killed run goes with it: its own output is of no interest.
+  wine "$driver" --timeout 60 --args '/S /D=C:\Program Files\Jov Moved' "$v2" exit >/dev/null 2>&1 </dev/null &
+  driver_job=$!
+  for _ in $(seq 4000); do grep -qaE "$pattern" "$journal" 2>/dev/null && break; sleep 0.005; done
+  wineserver -k
+  wait "$driver_job"
+  [ -e "$journal" ] || echo "note: the run had finished before the kill"
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  silent "$v2" '/D=C:\Program Files\Jov Moved'
+  expect_lines <<<'exit 0'
+  check "[ ! -e \"$product\" ] && [ -f \"$c/Program Files/Jov Moved/Added.txt\" ] && [ ! -e \"$journal\" ]"
+  same "$(reg_value "$U" InstallLocation)" 'REG_SZ    C:\Program Files\Jov Moved'
+  product="$c/Program Files/Jov Moved"
+  log_is_true
+  uninstall
+  ;;
 proposed)
   silent "$v1" '/D=C:\Elsewhere\Jov'
   expect_lines <<<'exit 0'
@@ -92,7 +125,7 @@ LINES
   ;;
 *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
-case $scenario in same_folder | other_folder)
+case $scenario in same_folder | other_folder | other_folder_killed)
   # The uninstaller may still be finishing in a process of its own: its entry goes last.
   for _ in $(seq 100); do wine reg query "$U" >/dev/null 2>&1 </dev/null || break; sleep 0.2; done
   snapshot after
