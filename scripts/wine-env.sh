@@ -82,3 +82,15 @@ jov_wine_stop() {
   if [ -n "${JOV_XVFB_PID:-}" ]; then kill "$JOV_XVFB_PID" 2>/dev/null || true; wait "$JOV_XVFB_PID" 2>/dev/null || true; fi
   JOV_XVFB_PID=
 }
+
+# For the benchmarks: a work folder ($work) that goes, with the Wine and X servers, when
+# the script exits; then a prefix of its own in it, from BUILD_DIR's template, on a display.
+jov_bench_work() {
+  work=$(mktemp -d)
+  trap 'jov_wine_stop; rm -rf "$work"' EXIT
+}
+jov_bench_prefix() {
+  jov_make_template "$1/wine/template"
+  jov_start_xvfb
+  jov_wine_prefix "$1/wine/template" "$work/prefix"
+}

@@ -41,14 +41,10 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 bin="$build/bench/install"
 driver="$build/tests/driver/setup_driver.exe"
 
-work=$(mktemp -d)
 # shellcheck source=../../scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
-cleanup() { jov_wine_stop; rm -rf "$work"; }
-trap cleanup EXIT
-jov_make_template "$build/wine/template"
-jov_start_xvfb
-jov_wine_prefix "$build/wine/template" "$work/prefix"
+jov_bench_work
+jov_bench_prefix "$build"
 drive_c="$WINEPREFIX/drive_c"
 product="$drive_c/Program Files/Jov AudioVision"
 now() { echo $((${EPOCHREALTIME/./})); }   # microseconds

@@ -18,14 +18,10 @@ build=$builds/windows
 setup_exe=${1:-$build/bench/install/bench_install_small10000.exe}
 read_only_key="$build/tests/install_e2e/read_only_key.exe"
 
-work=$(mktemp -d)
 # shellcheck source=../../scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
-cleanup() { jov_wine_stop; rm -rf "$work"; }
-trap cleanup EXIT
-jov_make_template "$build/wine/template"
-jov_start_xvfb
-jov_wine_prefix "$build/wine/template" "$work/prefix"
+jov_bench_work
+jov_bench_prefix "$build"
 drive_c="$WINEPREFIX/drive_c"
 product="$drive_c/Program Files/Jov AudioVision"
 journal="$drive_c/windows/JovSetup Jov AudioVision 2.jsj"

@@ -15,11 +15,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 builds=${JOV_BUILD_ROOT:-$root/build}
 jov=$builds/host/tools/jov
 rounds=${1:-3}
-work=$(mktemp -d)
 # shellcheck source=../../scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
-cleanup() { jov_wine_stop; rm -rf "$work"; }
-trap cleanup EXIT
+jov_bench_work
 
 python3 "$root/bench/size/real_files.py" "$work" "${2:-97}"
 {
@@ -58,9 +56,7 @@ awk -v f1="$(size ours_f1)" -v d="$(size ours_f2_deflate)" -v l="$(size ours_f2_
          f1 / z, d / z, l / nl, o / s }'
 
 build=$builds/windows
-jov_make_template "$build/wine/template"
-jov_start_xvfb
-jov_wine_prefix "$build/wine/template" "$work/prefix"
+jov_bench_prefix "$build"
 now() { echo $((${EPOCHREALTIME/./})); }   # microseconds
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 whole_run() {  # NAME: ms of the /S run into an empty folder, the product not installed before

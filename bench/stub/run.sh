@@ -18,13 +18,10 @@ rounds=${1:-5}
 cmake --build "$build" --target stub_speed >/dev/null
 speed="$build/bench/stub/stub_speed.exe"
 
-work=$(mktemp -d)
 # shellcheck source=../../scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
-cleanup() { jov_wine_stop; rm -rf "$work"; }
-trap cleanup EXIT
-jov_make_template "$build/wine/template"
-jov_wine_prefix "$build/wine/template" "$work/prefix"
+jov_bench_work
+jov_bench_prefix "$build"
 
 python3 "$root/bench/payload/make_files.py" "$work"
 "$jov" pack "$work/manifest.txt" --no-check -o "$work/payload.bin" >/dev/null
