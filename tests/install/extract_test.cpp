@@ -210,7 +210,9 @@ TEST_F(Extract, FileHeldWithoutSharing) {
         }
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(c.silent ? 0u : 1u, boxes.size());
-        if (!c.silent && !boxes.empty()) EXPECT_NE(std::string::npos, boxes[0].find(path + "\r\nis in use")) << boxes[0];
+        if (!c.silent && !boxes.empty()) {
+            EXPECT_NE(std::string::npos, boxes[0].find(path + "\r\nis in use")) << boxes[0];
+        }
         EXPECT_EQ(OLD_CONTENT, readFileText(path));
         EXPECT_EQ(c.names, folderNames(product));
         EXPECT_EQ(c.log, logLines());
