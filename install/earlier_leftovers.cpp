@@ -27,30 +27,36 @@ int byFoldedPath(const void* a, const void* b) {
     return compareIgnoringCase(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-// Whether folder holds nothing but asides of this run and folders already found to
-// be emptied (deeper ones are looked at first).
-bool holdsOnlyWhatGoes(const char* folder, const Asides& asides, const EarlierInstall& earlier) {
+// Calls visit(path, found) for each entry of folder, path null when it would not fit
+// in MAX_PATH, until visit answers false. false when folder cannot be listed or visit
+// stopped the walk.
+template <typename Visit> bool visitEntries(const char* folder, Visit visit) {
     char pattern[MAX_PATH], path[MAX_PATH];
     if (snprintf(pattern, sizeof pattern, "%s\\*", folder) >= static_cast<int>(sizeof pattern)) return false;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return false;
-    bool onlyGoing = true;
+    bool going = true;
     do {
         if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
-        if (snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName) >= static_cast<int>(sizeof path)) {
-            onlyGoing = false;
-        } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            bool emptied = false;
-            for (uint32_t i = 0; i < earlier.emptiedCount && !emptied; i++)
-                emptied = sameText(earlier.log.records[earlier.emptiedFolders[i]].value, path);
-            onlyGoing = emptied;
-        } else {
-            onlyGoing = asides.count && bsearch(path, asides.paths, asides.count, MAX_PATH, byFoldedPath);
-        }
-    } while (onlyGoing && FindNextFileA(search, &found));
+        bool fits = snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName) < static_cast<int>(sizeof path);
+        going = visit(fits ? path : nullptr, found);
+    } while (going && FindNextFileA(search, &found));
     FindClose(search);
-    return onlyGoing;
+    return going;
+}
+
+// Whether folder holds nothing but asides of this run and folders already found to
+// be emptied (deeper ones are looked at first).
+bool holdsOnlyWhatGoes(const char* folder, const Asides& asides, const EarlierInstall& earlier) {
+    return visitEntries(folder, [&](const char* path, const WIN32_FIND_DATAA& found) {
+        if (!path) return false;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return asides.count && bsearch(path, asides.paths, asides.count, MAX_PATH, byFoldedPath);
+        for (uint32_t i = 0; i < earlier.emptiedCount; i++)
+            if (sameText(earlier.log.records[earlier.emptiedFolders[i]].value, path)) return true;
+        return false;
+    });
 }
 
 void noteFailure(char (&failure)[EARLIER_TEXT_CAPACITY], const char* what, const char* path) {
@@ -89,21 +95,14 @@ int noteEarlierMove(const EarlierInstall& earlier) {
 }
 
 bool removeEmptyFolders(const char* folder) {
-    char pattern[MAX_PATH], path[MAX_PATH];
-    if (snprintf(pattern, sizeof pattern, "%s\\*", folder) >= static_cast<int>(sizeof pattern)) return false;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
     bool empty = true;
-    do {
-        if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
-        bool folderHere = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                          snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName) < static_cast<int>(sizeof path);
+    bool listed = visitEntries(folder, [&](const char* path, const WIN32_FIND_DATAA& found) {
+        bool folderHere = path && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
         if (!folderHere || !removeEmptyFolders(path)) empty = false;
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return empty && RemoveDirectoryA(folder);
+        return true;
+    });
+    return listed && empty && RemoveDirectoryA(folder);
 }
 
 void forgetEarlierMove() {
