@@ -59,7 +59,7 @@ static void runCheck() {
     // Each of the check's threads may be decoding a stream in pieces; the copy comes after.
     if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
                                                     static_cast<uint32_t>(last), contentBudget(budget, others),
-                                                    others))
+                                                    others, 1))
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;
@@ -135,6 +135,8 @@ unsigned char* takeCheckedEntry(int32_t index) {
 void giveBackCheckedEntry(int32_t index, unsigned char* content) {
     giveBackContent(&kept, index, content);
 }
+
+int copyMustProve(int32_t index) { return state == CHECK_IDLE && contentLeftToCopy(&kept, index); }
 
 uint32_t startCopyWindow(int32_t index) {
     return state == CHECK_IDLE && kept.states ? startWindow(&kept, index) : 0;

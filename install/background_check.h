@@ -1,5 +1,7 @@
 // The archive check on a thread of its own, started once the archive is open, so that
-// its verdict is ready, or nearly, when the worker needs it. What it produced for the
+// its verdict is ready, or nearly, when the worker needs it. The copy stages' LZMA
+// contents it proves by the archive CRC, decoding only what it keeps: the copy decodes
+// the rest once and proves each content's CRC before its file is put in place. What it produced for the
 // copy stages is kept (within CHECK_KEEP_BUDGET) for the copy to take; once the verdict
 // is fetched, a few helpers inflate (or read) ahead of the copy, in its order, within
 // the same budget.
@@ -22,6 +24,9 @@ int awaitBackgroundCheck(const ProgressSink* sink);
 // Contents held for entries before index in the copy's order are released.
 unsigned char* takeCheckedEntry(int32_t index);
 void giveBackCheckedEntry(int32_t index, unsigned char* content);
+// 1 when the check left the CRC of index's content to the copy (payload/ahead_store.h):
+// streamed by the copy, it must be proved before the file is put in place.
+int copyMustProve(int32_t index);
 // Before the copy streams index in pieces itself: its window counted in the budget of
 // what the check kept (waiting, if need be, for other windows to end); the bytes to
 // hand back with endCopyWindow, 0 when none are counted.

@@ -28,9 +28,20 @@ const uint32_t WRITE_PIECE = 256 * 1024;
 // and a deflated one inflated (CRC-checked again either way, so a fault, or a source
 // that no longer gives what the check read, cannot pass unnoticed). 0 on success; on 1
 // the file was discarded.
-static int takePiece(void* write, const unsigned char* piece, uint32_t length) {
-    return writeFilePiece(static_cast<FileWrite*>(write), piece, length);
+struct PieceWriter {
+    FileWrite* write;
+    bool refused;  // the file took no more: a failure of the disk, not of the content
+};
+
+static int takePiece(void* context, const unsigned char* piece, uint32_t length) {
+    PieceWriter* writer = static_cast<PieceWriter*>(context);
+    writer->refused = writeFilePiece(writer->write, piece, length) != 0;
+    return writer->refused;
 }
+
+// A content left to the copy to prove that did not decode to its CRC: the setup file
+// is corrupt, as the check would have said.
+static bool corruptContentMet;
 
 // The copy takes the entries of a solid block in order: they come out of one decoding
 // of the block, each handed over as it passes. Only the install worker copies. The
@@ -55,10 +66,14 @@ static uint32_t copyWindowFor(int32_t index) {
 
 static int writeContent(FileWrite& write, int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
                         bool replacing, bool held) {
-    int opened = openFileWrite(&write, path, replacing);
-    if (opened) return opened;
-    write.held = held;
     unsigned char* kept = takeCheckedEntry(index);
+    bool proving = !kept && copyMustProve(index);
+    int opened = openFileWrite(&write, path, replacing, proving);
+    if (opened) {
+        giveBackCheckedEntry(index, kept);
+        return opened;
+    }
+    write.held = held;
     int failed = 0;
     if (kept) {
         // In pieces as a stream comes: Wine writes one very large buffer several times slower.
@@ -67,10 +82,12 @@ static int writeContent(FileWrite& write, int32_t index, uint32_t unpackedSize, 
             failed = writeFilePiece(&write, kept + at, piece);
         }
     } else {
-        ContentSink sink = {takePiece, &write};
+        PieceWriter writer = {&write, false};
+        ContentSink sink = {takePiece, &writer};
         uint32_t window = copyWindowFor(index);
         failed = streamEntryInOrder(payload, index, &sink, &copyReader);
         endCopyWindow(window);
+        if (failed && proving && !writer.refused) corruptContentMet = true;
     }
     giveBackCheckedEntry(index, kept);
     if (failed) {
@@ -280,7 +297,10 @@ static int32_t copyStages() {
     return ANSWER_DONE;
 }
 
+bool copyMetCorruptContent() { return corruptContentMet; }
+
 int32_t runCopyStages() {
+    corruptContentMet = false;
     openSolidRead(&copyReader, payload);
     int32_t answer = copyStages();
     closeSolidRead(&copyReader);

@@ -17,3 +17,6 @@ uint32_t copyModeFlags(const char* mode);
 // Creates the installation folder and the folder stage, then extracts every copy stage.
 // -3 done, -4 aborted, -5 failed.
 int32_t runCopyStages();
+// After a failed runCopyStages: true when it failed on a content whose CRC the check
+// had left to it and that did not decode to that CRC (a corrupt setup file).
+bool copyMetCorruptContent();

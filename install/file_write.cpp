@@ -100,9 +100,26 @@ void putBack(const char* aside, const char* target, bool moved) {
         DeleteFileA(aside);
 }
 
+// A staged new file goes into place, named in the journal first; when it cannot, the
+// note goes again, as for a file made in place.
+int placeStaged(FileWrite* w) {
+    if (journalNote('F', w->target)) {
+        noteFailure(w->target, GetLastError());
+        DeleteFileA(w->temporary);
+        return 1;
+    }
+    if (MoveFileA(w->temporary, w->target)) return 0;
+    DWORD error = GetLastError();
+    journalDropLast();
+    DeleteFileA(w->temporary);
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_WRITE_TAKEN;
+    noteFailure(w->target, error);
+    return 1;
+}
+
 }  // namespace
 
-int openFileWrite(FileWrite* w, const char* path, bool replacing) {
+int openFileWrite(FileWrite* w, const char* path, bool replacing, bool staged) {
     w->file = INVALID_HANDLE_VALUE;
     w->temporary[0] = '\0';
     w->staysToRestart[0] = '\0';
@@ -110,7 +127,7 @@ int openFileWrite(FileWrite* w, const char* path, bool replacing) {
     w->held = false;
     if (copyText(w->target, path)) return 1;
     w->replacing = replacing;
-    if (!replacing) return createNoted('F', path, &w->file);
+    if (!replacing && !staged) return createNoted('F', path, &w->file);
     // The temporary's name was free a moment ago: one taken since is a plain failure.
     return freeNameBeside(path, 'j', w->temporary) || createNoted('T', w->temporary, &w->file) != 0;
 }
@@ -130,7 +147,7 @@ int writeFilePiece(FileWrite* w, const void* data, uint32_t size) {
 void discardFileWrite(FileWrite* w) {
     if (w->file != INVALID_HANDLE_VALUE) CloseHandle(w->file);
     w->file = INVALID_HANDLE_VALUE;
-    DeleteFileA(w->replacing ? w->temporary : w->target);
+    DeleteFileA(w->temporary[0] ? w->temporary : w->target);
 }
 
 int finishFileWrite(FileWrite* w, uint64_t fileTime) {
@@ -142,7 +159,7 @@ int finishFileWrite(FileWrite* w, uint64_t fileTime) {
         discardFileWrite(w);
         return 1;
     }
-    if (!w->replacing) return 0;
+    if (!w->replacing) return w->temporary[0] ? placeStaged(w) : 0;
     bool moved = false;
     char aside[MAX_PATH];
     int failed = setAside(w->target, &moved, aside);

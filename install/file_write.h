@@ -30,11 +30,14 @@ enum { FILE_WRITE_TAKEN = 2 };
 // Opens the destination path for writing; the caller has looked at it, or knows: it
 // holds a file (replacing) or nothing, never a folder. 0; 1 on failure; FILE_WRITE_TAKEN
 // when a path said to hold nothing holds something. Nothing is left behind on either.
-int openFileWrite(FileWrite* w, const char* path, bool replacing);
+// staged: the content is proved only at its end, so a new file too is written beside
+// its target first and moved into place by finishFileWrite.
+int openFileWrite(FileWrite* w, const char* path, bool replacing, bool staged = false);
 // Appends size bytes. 0 or 1.
 int writeFilePiece(FileWrite* w, const void* data, uint32_t size);
 // Gives the file fileTime (all three times) when not 0 and puts it in place. 0, or 1
-// after which the target is as it was before openFileWrite.
+// after which the target is as it was before openFileWrite; FILE_WRITE_TAKEN, with
+// nothing left behind, when a staged new file finds its target taken meanwhile.
 int finishFileWrite(FileWrite* w, uint64_t fileTime);
 // Gives up: the partial file goes, the target is as it was.
 void discardFileWrite(FileWrite* w);

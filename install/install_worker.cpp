@@ -72,7 +72,12 @@ static int checkNames() {
 static int copyFiles() {
     int32_t answer = ProductScript(EVENT_COPY_FILES, 0, reinterpret_cast<uintptr_t>(&setup.abortRequested));
     if (answer != ANSWER_NOT_HANDLED) return scriptAnswerCode(answer);
-    return defaultStepCode(runCopyStages());
+    answer = runCopyStages();
+    if (answer == ANSWER_FAILED && copyMetCorruptContent()) {
+        reportSetupError(SETUP_ERROR_CORRUPT, nullptr);
+        return ExitUnreadable;
+    }
+    return defaultStepCode(answer);
 }
 
 static int applySystemChanges() {

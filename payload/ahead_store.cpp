@@ -90,10 +90,33 @@ uint32_t windowOf(const PayloadArchive& a, int32_t index, uint32_t least) {
     return header ? lzmaWindowSize(header, size) : 0;
 }
 
+// Marks the LZMA contents of stages first to last, and the solid blocks there, as left
+// to the copy, unless an entry outside those stages names the same data: that one is
+// read by others, who rely on the check.
+void markLeftToCopy(AheadStore* s, uint32_t first, uint32_t last) {
+    const PayloadArchive& a = *s->archive;
+    for (uint32_t i = 0; i < a.entryCount; i++) {
+        PayloadEntryHeader e;
+        SolidPlace block;
+        if (!entryRecord(a, (int32_t)i, &e) || e.stage < first || e.stage > last) continue;
+        bool lzma = e.flags == PAYLOAD_FLAG_LZMA && !sharesData(e) && sizesPossible(e);
+        s->leftToCopy[i] = lzma || solidPlace(a, (int32_t)i, &block);
+    }
+    for (uint32_t i = 0; i < a.entryCount; i++) {
+        PayloadEntryHeader e;
+        if (entryRecord(a, (int32_t)i, &e) && sharesData(e) && (e.stage < first || e.stage > last))
+            s->leftToCopy[e.sharedWith] = 0;
+    }
+}
+
 }  // namespace
 
+int contentLeftToCopy(const AheadStore* s, int32_t index) {
+    return s->leftToCopy && index >= 0 && (uint32_t)index < s->archive->entryCount && s->leftToCopy[index];
+}
+
 int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, uint32_t lastStage,
-                   uint32_t budget, unsigned streams) {
+                   uint32_t budget, unsigned streams, int leaveLzma) {
     s->archive = &a;
     // Any entry the check decodes may need its window, whatever its stage.
     uint32_t window = 0;
@@ -116,10 +139,12 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
     s->sizeAt = (uint32_t*)malloc(n * sizeof(uint32_t));
     s->states = (std::atomic<uint32_t>*)malloc(n * sizeof(std::atomic<uint32_t>));
     s->contents = (unsigned char**)malloc(n * sizeof(unsigned char*));
-    if (!s->indexAt || !s->placeOf || !s->sizeAt || !s->states || !s->contents) {
+    s->leftToCopy = leaveLzma ? (unsigned char*)calloc(n, 1) : nullptr;
+    if (!s->indexAt || !s->placeOf || !s->sizeAt || !s->states || !s->contents || (leaveLzma && !s->leftToCopy)) {
         closeAheadStore(s);
         return 1;
     }
+    if (leaveLzma) markLeftToCopy(s, firstStage, lastStage);
     for (uint32_t i = 0; i < a.entryCount; i++) s->placeOf[i] = NO_PLACE;
     // byStage lists the indexes by stage, then index: the copy's order.
     uint32_t held = 0;
@@ -239,6 +264,8 @@ void closeAheadStore(AheadStore* s) {
     free(s->sizeAt);
     free(s->states);
     free(s->contents);
+    free(s->leftToCopy);
+    s->leftToCopy = nullptr;
     s->indexAt = nullptr;
     s->placeOf = s->sizeAt = nullptr;
     s->states = nullptr;

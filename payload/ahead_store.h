@@ -10,6 +10,12 @@
 // AHEAD_WINDOW_ROOM (one window at the least), and every thread decoding such a stream
 // takes its window's size from that room before it starts.
 //
+// An LZMA content is costly to decode, and the check's decoding is lost for what it
+// cannot hold. A store opened leaving LZMA to the copy therefore marks the copy stages'
+// LZMA entries (and solid blocks) that nothing but the copy reads: the check proves
+// their bytes through the archive CRC alone, decoding only what it keeps, and whoever
+// produces such a content later proves its own CRC before anyone uses it.
+//
 // Each entry of the copy's order has a place whose state moves only forward:
 // EMPTY -> CLAIMED (a thread inflates it) -> READY (its CRC matched) -> PASSED, and
 // any state may jump to PASSED. Every step is one atomic operation on that state,
@@ -34,6 +40,7 @@ struct AheadStore {
     uint32_t* sizeAt;               // unpackedSize of each place
     std::atomic<uint32_t>* states;  // of each place
     unsigned char** contents;       // of each READY place
+    unsigned char* leftToCopy;      // of each entry index: 1 when its CRC is proved by the copy only
     uint32_t checkPlaces;           // the check keeps deflated places below this: the start that fits
     std::atomic<uint32_t> budgetLeft;  // of budget
     std::atomic<uint32_t> windowLeft;  // of windowRoom
@@ -44,10 +51,14 @@ struct AheadStore {
 
 // Ready to hold the entries of stages first to last (taken in the order of
 // stage, then index, as the copy writes them) within budget bytes, with room for the
-// windows of streams streams decoded in pieces at once. 0 on success, 1 when memory
-// fails (the store then holds nothing but can still be closed).
+// windows of streams streams decoded in pieces at once; with leaveLzma 1, leaving LZMA
+// to the copy (above). 0 on success, 1 when memory fails (the store then holds nothing
+// but can still be closed).
 int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,
-                   uint32_t lastStage, uint32_t budget, unsigned streams = 1);
+                   uint32_t lastStage, uint32_t budget, unsigned streams = 1, int leaveLzma = 0);
+// 1 when the check leaves the CRC of index's content to the copy: a copy that does not
+// take it whole from the store must prove it before the file is put in place.
+int contentLeftToCopy(const AheadStore* store, int32_t index);
 // For the check: room of unpackedSize bytes to keep index in, when it is deflated and
 // among the first deflated places of the order that fit the budget; null otherwise. The room goes back
 // with settleKept.

@@ -61,9 +61,29 @@ void advance(void* context, uint32_t bytes) {
     reportProgress(job);
 }
 
+// An entry whose content the store leaves to the copy: its bytes are proved by the
+// archive CRC, its content by whoever produces it later.
+void leaveToCopy(CheckJob* job, int32_t index, uint32_t storedSize) {
+    PayloadEntryHeader e;
+    entryRecord(*job->archive, index, &e);
+    job->entryFaults[index] = ARCHIVE_OK;
+    job->entryCrcs[index] = e.contentCrc;
+    advance(job, storedSize);
+}
+
 // A solid block is checked whole by the task of its head, in one decoding, each
 // member's verdict kept as it passes; the other members' tasks have nothing to do.
 void checkBlock(CheckJob* job, const SolidPlace& block) {
+    if (job->kept && contentLeftToCopy(job->kept, block.head)) {
+        PayloadEntryHeader head;
+        entryRecord(*job->archive, block.head, &head);
+        for (int32_t i = block.head; i <= block.last; i++) {
+            SolidPlace place;
+            if (solidPlace(*job->archive, i, &place) && place.head == block.head)
+                leaveToCopy(job, i, i == block.head ? head.storedSize : 0);
+        }
+        return;
+    }
     uint32_t window = job->kept ? startWindow(job->kept, block.head) : 0;
     SolidRead reader;
     openSolidRead(&reader, *job->archive);
@@ -94,6 +114,10 @@ void checkEntry(CheckJob* job, uint32_t index, unsigned char* room) {
         return;
     }
     unsigned char* whole = job->kept ? keepRoomFor(job->kept, (int32_t)index) : nullptr;
+    if (!whole && job->kept && contentLeftToCopy(job->kept, (int32_t)index)) {
+        leaveToCopy(job, (int32_t)index, e.storedSize);
+        return;
+    }
     ContentOutput out = {whole, room, CONTENT_STEP, nullptr, advance, job};
     uint32_t window = job->kept && !whole ? startWindow(job->kept, (int32_t)index) : 0;
     uint32_t crc = 0;

@@ -4,6 +4,7 @@
 #include "install/engine_flags.h"
 #include "install/extract_entry.h"
 #include "install/file_date.h"
+#include "install/file_write.h"
 #include "install/restart_replacements.h"
 #include "install/run_journal.h"
 #include "payload/payload_format.h"
@@ -328,6 +329,31 @@ TEST_F(Extract, ContentReadThroughASourceIsWrittenOnlyWhenItIsWhatTheCheckSaw) {
             EXPECT_EQ(c.existing ? std::vector<std::string>{c.name} : std::vector<std::string>{}, folderNames(installed));
             EXPECT_EQ(c.existing ? OLD_CONTENT : "", readFileText(path));
         }
+    }
+}
+
+// Content proved only at its end is written beside a new file's target and appears
+// there only when it is put in place; a name another program takes meanwhile is left
+// to it.
+TEST_F(Extract, AStagedNewFileAppearsOnlyWhenItIsPutInPlace) {
+    enum End { FINISHED, TAKEN_MEANWHILE, DISCARDED };
+    for (End end : {FINISHED, TAKEN_MEANWHILE, DISCARDED}) {
+        SCOPED_TRACE(end);
+        std::string path = product + "staged.txt";
+        DeleteFileA(path.c_str());
+        FileWrite write;
+        ASSERT_EQ(0, openFileWrite(&write, path.c_str(), false, true));
+        ASSERT_EQ(0, writeFilePiece(&write, NEW_CONTENT.data(), static_cast<uint32_t>(NEW_CONTENT.size())));
+        EXPECT_EQ(std::vector<std::string>{"staged.txt.~j0"}, folderNames(product));
+        if (end == TAKEN_MEANWHILE) writeFileText(path, OLD_CONTENT, 0);
+        if (end == DISCARDED) {
+            discardFileWrite(&write);
+            EXPECT_EQ(std::vector<std::string>{}, folderNames(product));
+            continue;
+        }
+        EXPECT_EQ(end == FINISHED ? 0 : FILE_WRITE_TAKEN, finishFileWrite(&write, entryTime(0)));
+        EXPECT_EQ(std::vector<std::string>{"staged.txt"}, folderNames(product));
+        EXPECT_EQ(end == FINISHED ? NEW_CONTENT : OLD_CONTENT, readFileText(path));
     }
 }
 

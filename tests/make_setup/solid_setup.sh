@@ -2,8 +2,9 @@
 # make-setup from the demo's manifest with some hundred small text files: it installs
 # unattended every file byte for byte as jov extract gives it, its log records each of
 # them, and its uninstaller removes them again. One changed byte inside the block, with
-# the archive CRC made to fit so that only the block's own check can see it, is the
-# corrupt-setup exit before anything is written.
+# the archive CRC made to fit so that only the block's decoding can see it, is the
+# corrupt-setup exit with nothing left: the copy, which decodes the block, finds the
+# damaged file before it is in place, and the run is rolled back.
 #   solid_setup.sh DRIVER JOV PROBE MANIFEST
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
 jov=$2 manifest=$4
