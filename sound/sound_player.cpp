@@ -185,7 +185,16 @@ DWORD WINAPI playbackThread(LPVOID) {
 }
 
 bool openDecided() { return p.openState != OPEN_PENDING; }
-bool threadFinished() { return p.threadState == THREAD_FINISHED; }
+
+// The thread touches the events and the lock until its very end, after it has said
+// it is finished: only its handle tells that it is gone. Closes the handle then.
+bool threadEnded() {
+    if (p.thread && WaitForSingleObject(p.thread, 0) == WAIT_OBJECT_0) {
+        CloseHandle(p.thread);
+        p.thread = nullptr;
+    }
+    return !p.thread;
+}
 
 // Waits for the playback thread within what the device may still cost. 0 when done()
 // came true; 1 when the wait ran out, which gives the device up for the run.
@@ -230,8 +239,8 @@ void releaseResources() {
 
 int init() {
     if (p.initialised) return 0;
-    if (p.playing) return 1;  // an earlier thread is still stuck in the device
-    releaseResources();       // what a stuck thread kept, now that it has ended
+    if (!threadEnded()) return 1;  // an earlier thread is still stuck in the device
+    releaseResources();            // what a stuck thread kept, now that it has ended
     p.bufferBlock = (int16_t*)calloc(1, BUFFER_BLOCK_BYTES);
     if (!p.bufferBlock) return 1;
     p.wakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -306,7 +315,7 @@ int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t r
         p.threadState = THREAD_FINISHED;
         return 1;
     }
-    CloseHandle(thread);
+    p.thread = thread;
     if (waitForThread(openDecided)) return 1;
     if (p.openState == OPEN_FAILED) {
         countFailedOpen(GetTickCount() - start);
@@ -318,16 +327,16 @@ int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t r
 }
 
 void stop() {
-    if (!p.initialised || p.gaveUp || !p.playing) return;
+    if (!p.initialised || p.gaveUp || threadEnded()) return;
     InterlockedCompareExchange(&p.threadState, THREAD_STOP_REQUESTED, THREAD_RUNNING);
     SetEvent(p.wakeEvent);
-    waitForThread(threadFinished);
+    waitForThread(threadEnded);
 }
 
 void shutdown() {
     stop();
     p.initialised = 0;
-    if (!p.playing) releaseResources();  // a thread stuck in the device keeps them
+    if (threadEnded()) releaseResources();  // a thread stuck in the device keeps them
 }
 
 }  // namespace player

@@ -66,6 +66,7 @@ struct SoundPlayer {
     HWAVEOUT device;
     HANDLE wakeEvent;                  // auto-reset
     HANDLE readyEvent;                 // auto-reset: the thread has opened the device or failed to
+    HANDLE thread;                     // the last sound's playback thread, until it has ended
     CRITICAL_SECTION lock;
     Album* album;                      // owned while playing
     AlbumTrack* track;                 // owned while playing
@@ -93,10 +94,12 @@ int init();
 // has started; 1 when refused or failed, with everything opened for it closed.
 int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t repeat,
          uint32_t flags);
-// Stops and releases the current sound; returns once its thread has ended.
+// Stops and releases the current sound; returns once its thread has ended, not only
+// said it is done: nothing of the player runs on after it.
 void stop();
-// Stops, then releases the buffers, the events and the lock. A playback thread
-// stuck in the device keeps them: they are left to the end of the process.
+// Stops, then releases the buffers, the events and the lock once the thread has
+// ended. A playback thread stuck in the device keeps them: they are left to the end
+// of the process.
 void shutdown();
 // 1 while a sound is open and its thread runs.
 int isPlaying();

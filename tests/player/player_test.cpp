@@ -362,6 +362,53 @@ TEST_F(PlayerTest, ShutdownStopsTheSoundFirst) {
     EXPECT_EQ(1, player::play(payload(), entryOf("short.jov"), 0, 1, 2));
 }
 
+// The playback thread, as its first device call sees it, so that the test can tell
+// when the thread itself has gone: it still runs for a moment after it has said that
+// it is done, and uses the player's events and lock until then.
+HANDLE noticedThread;
+bool openFails;
+
+MMRESULT WINAPI noticingOpen(LPHWAVEOUT d, UINT id, LPCWAVEFORMATEX f, DWORD_PTR cb, DWORD_PTR i, DWORD fl) {
+    noticedThread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+    return openFails ? MMSYSERR_NOMEM : realWave->open(d, id, f, cb, i, fl);
+}
+
+TEST_F(PlayerTest, StopAndShutdownReturnOnlyOnceTheThreadHasEnded) {
+    const struct {
+        const char* what;
+        bool openFails;
+        bool shutdown;
+    } cases[] = {
+        {"a sound stopped", false, false},
+        {"a sound shut down", false, true},
+        {"a failed open, then shut down", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The thread's last moments are short: many rounds meet them.
+        for (int round = 0; round < 40; ++round) {
+            ASSERT_EQ(0, player::init());
+            realWave = soundPlayer.wave;
+            traced = *realWave;
+            traced.open = noticingOpen;
+            soundPlayer.wave = &traced;
+            openFails = c.openFails;
+            noticedThread = nullptr;
+            EXPECT_EQ(c.openFails ? 1 : 0, player::play(payload(), entryOf("short.jov"), 0, 1, 2));
+            if (c.shutdown) player::shutdown();
+            else player::stop();
+            ASSERT_NE(nullptr, noticedThread);
+            DWORD state = WaitForSingleObject(noticedThread, 0);
+            CloseHandle(noticedThread);
+            soundPlayer.wave = realWave;
+            ASSERT_EQ((DWORD)WAIT_OBJECT_0, state) << "the thread still ran in round " << round;
+            if (c.shutdown) {
+                EXPECT_EQ(nullptr, soundPlayer.bufferBlock);
+            }
+        }
+    }
+}
+
 TEST(PlayerLifecycle, UninitialisedPlayerRefusesEverything) {
     int32_t effects = entryOf("JovSetupDJFX.jov");
     ASSERT_GE(effects, 0);
@@ -450,7 +497,9 @@ TEST(StalledDevice, EveryRequestReturnsWithinASecondInAll) {
 
         // Let go, the stuck thread closes its sound and ends; then all is released.
         SetEvent(stallGate);
-        for (int i = 0; i < 500 && soundPlayer.playing; ++i) Sleep(10);
+        if (soundPlayer.thread) {
+            EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(soundPlayer.thread, 5000));
+        }
         EXPECT_TRUE(released());
         player::shutdown();
         EXPECT_EQ(nullptr, soundPlayer.bufferBlock);
