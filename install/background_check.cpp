@@ -56,15 +56,17 @@ static void runCheck() {
     unsigned processors = processorCount();
     unsigned others = affordableThreads(budget, processors > 1 ? processors - 1 : 1);
     AheadStore* keep = &kept;
-    // Each of the check's threads may be decoding a stream in pieces; the copy comes after.
+    // Each of the check's threads may be decoding a stream in pieces; the copy comes
+    // after, and decodes a pieced entry on as many threads as there are helpers.
+    unsigned most = AHEAD_MOST_HELPERS;
+    unsigned copying = processors < most ? processors : most;
     if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
                                                     static_cast<uint32_t>(last), contentBudget(budget, others),
-                                                    others, 1))
+                                                    others > copying ? others : copying, 1))
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;
     passed = checkArchiveKeeping(payload, &sink, &check, keep, others);
-    unsigned most = AHEAD_MOST_HELPERS;
     helperCount = !keep || processors == 1 ? 0 : others < most ? others : most;
 }
 
@@ -141,6 +143,8 @@ int copyMustProve(int32_t index) { return state == CHECK_IDLE && contentLeftToCo
 uint32_t startCopyWindow(int32_t index) {
     return state == CHECK_IDLE && kept.states ? startWindow(&kept, index) : 0;
 }
+
+int takeCopyWindowNow(uint32_t bytes) { return state == CHECK_IDLE && kept.states && takeWindowNow(&kept, bytes); }
 
 void endCopyWindow(uint32_t bytes) {
     if (bytes) endWindow(&kept, bytes);

@@ -32,5 +32,8 @@ int copyMustProve(int32_t index);
 // hand back with endCopyWindow, 0 when none are counted.
 uint32_t startCopyWindow(int32_t index);
 void endCopyWindow(uint32_t bytes);
+// bytes more for the copy's windows if the room has them now: 1 (hand them back with
+// endCopyWindow), else 0.
+int takeCopyWindowNow(uint32_t bytes);
 // Stops the helpers and releases what the copy did not take.
 void releaseCheckedEntries();

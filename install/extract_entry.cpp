@@ -7,7 +7,9 @@
 #include "install/file_date.h"
 #include "install/file_in_use.h"
 #include "install/file_write.h"
+#include "payload/lzma_pieces.h"
 #include "payload/solid_read.h"
+#include "common/worker_threads.h"
 #include "common/folder_links.h"
 #include "install/folder_path.h"
 #include "install/progress_bars.h"
@@ -64,6 +66,19 @@ static uint32_t copyWindowFor(int32_t index) {
     return 0;
 }
 
+// A pieced entry is decoded on as many threads as the room for windows holds pieces:
+// the copy's own, counted as any stream's window, and one more each for the others.
+static int takeRoom(void*, uint32_t bytes) { return takeCopyWindowNow(bytes); }
+static void giveRoom(void*, uint32_t bytes) { endCopyWindow(bytes); }
+
+static int streamInCopy(int32_t index, const ContentSink* sink) {
+    static const PieceRooms rooms = {takeRoom, giveRoom, nullptr};
+    PayloadEntryHeader e;
+    if (entryRecord(payload, index, &e) && isPiecedLzma(e))
+        return streamPiecedEntry(payload, e, sink, processorCount(), &rooms);
+    return streamEntryInOrder(payload, index, sink, &copyReader);
+}
+
 static int writeContent(FileWrite& write, int32_t index, uint32_t unpackedSize, uint64_t fileTime, const char* path,
                         bool replacing, bool held) {
     unsigned char* kept = takeCheckedEntry(index);
@@ -85,7 +100,7 @@ static int writeContent(FileWrite& write, int32_t index, uint32_t unpackedSize, 
         PieceWriter writer = {&write, false};
         ContentSink sink = {takePiece, &writer};
         uint32_t window = copyWindowFor(index);
-        failed = streamEntryInOrder(payload, index, &sink, &copyReader);
+        failed = streamInCopy(index, &sink);
         endCopyWindow(window);
         if (failed && proving && !writer.refused) corruptContentMet = true;
     }

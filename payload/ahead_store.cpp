@@ -4,6 +4,7 @@
 #include "common/worker_threads.h"
 #include "payload/entry_content.h"
 #include "payload/lzma_decoder.h"
+#include "payload/lzma_pieces.h"
 #include "payload/payload_format.h"
 #include "payload/solid_read.h"
 
@@ -81,7 +82,7 @@ uint32_t windowOf(const PayloadArchive& a, int32_t index, uint32_t least) {
     if (solidPlace(a, index, &block)) {
         if (block.head != index) return 0;
         size = solidBlockSize(a, block);
-    } else if (e.flags != PAYLOAD_FLAG_LZMA || sharesData(e) || !sizesPossible(e)) {
+    } else if ((e.flags != PAYLOAD_FLAG_LZMA && !isPiecedLzma(e)) || sharesData(e) || !sizesPossible(e)) {
         return 0;
     }
     if (size <= least) return 0;
@@ -99,7 +100,7 @@ void markLeftToCopy(AheadStore* s, uint32_t first, uint32_t last) {
         PayloadEntryHeader e;
         SolidPlace block;
         if (!entryRecord(a, (int32_t)i, &e) || e.stage < first || e.stage > last) continue;
-        bool lzma = e.flags == PAYLOAD_FLAG_LZMA && !sharesData(e) && sizesPossible(e);
+        bool lzma = (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e)) && !sharesData(e) && sizesPossible(e);
         s->leftToCopy[i] = lzma || solidPlace(a, (int32_t)i, &block);
     }
     for (uint32_t i = 0; i < a.entryCount; i++) {
@@ -250,6 +251,8 @@ uint32_t startWindow(AheadStore* s, int32_t index) {
 }
 
 void endWindow(AheadStore* s, uint32_t bytes) { s->windowLeft += bytes; }
+
+int takeWindowNow(AheadStore* s, uint32_t bytes) { return reserve(&s->windowLeft, bytes); }
 
 void stopAhead(AheadStore* s) { s->stopping = 1; }
 

@@ -83,6 +83,8 @@ void giveBackContent(AheadStore* store, int32_t index, unsigned char* content);
 // them back with endWindow.
 uint32_t startWindow(AheadStore* store, int32_t index);
 void endWindow(AheadStore* store, uint32_t bytes);
+// bytes taken from the window room if they are free now: 1, else 0 (nothing taken).
+int takeWindowNow(AheadStore* store, uint32_t bytes);
 // Tells the helpers to end after the entry each is on.
 void stopAhead(AheadStore* store);
 // Passes every place and releases what was held: nothing is handed over any more.

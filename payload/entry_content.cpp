@@ -3,6 +3,7 @@
 #include <string.h>
 #include <zlib.h>
 #include "payload/lzma_decoder.h"
+#include "payload/lzma_pieces.h"
 #include "payload/raw_inflater.h"
 
 namespace {
@@ -80,14 +81,24 @@ int lzmaPiece(void* context, const unsigned char* bytes, uint32_t length) {
                                          : 0;
 }
 
+// A pieced entry's streams one after another, or an entry's one stream.
 int produceLzma(const PayloadArchive& a, const ContentOutput& out, const PayloadEntryHeader& e, uint32_t* crc) {
+    uint32_t whole[2] = {0, e.storedSize};
+    LzmaPieces pieces = {e.unpackedSize, 1, whole};
+    if (isPiecedLzma(e) && !readLzmaPieces(a, e, &pieces)) return 0;
     LzmaFeed feed = {ArchiveFeed(), out, (uint32_t)crc32(0L, Z_NULL, 0)};
-    if (!startArchiveFeed(&feed.input, a, e.dataOffset, e.storedSize)) return 0;
     feed.input.advance = out.advance;
     feed.input.context = out.context;
-    LzmaJob job = {archiveFeedMore, out.whole, lzmaPiece, &feed};
-    int ok = decodeLzma(job, e.unpackedSize);
-    free(feed.input.buffer);
+    int ok = 1;
+    for (uint32_t k = 0; ok && k < pieces.count; k++) {
+        unsigned char* into = out.whole ? out.whole + (size_t)k * pieces.pieceSize : nullptr;
+        ok = decodeLzmaPiece(a, e, pieces, k, LzmaJob{nullptr, into, lzmaPiece, &feed});
+    }
+    if (pieces.starts != whole) {
+        // The table of the pieces counts as input used.
+        if (ok && out.advance) out.advance(out.context, e.storedSize - pieces.starts[pieces.count]);
+        freeLzmaPieces(&pieces);
+    }
     if (crc) *crc = feed.crc;
     return ok;
 }
@@ -130,7 +141,7 @@ int sizesPossible(const PayloadEntryHeader& e) {
     // buffer.
     if (e.flags == PAYLOAD_FLAG_STORED) return e.storedSize == e.unpackedSize;
     // Properties, the zero byte and four bytes of code at the least.
-    if (e.flags == PAYLOAD_FLAG_LZMA)
+    if (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e))
         return e.storedSize >= LZMA_HEADER_SIZE + 5 && (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * LZMA_MAX_RATIO;
     return e.flags == PAYLOAD_FLAG_DEFLATED &&
            (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
@@ -145,7 +156,7 @@ int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, const C
                    uint32_t* crc) {
     if (!sizesPossible(e)) return 0;
     if (e.flags == PAYLOAD_FLAG_STORED) return produceStored(a, out, e, crc);
-    if (e.flags == PAYLOAD_FLAG_LZMA) return produceLzma(a, out, e, crc);
+    if (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e)) return produceLzma(a, out, e, crc);
     uint32_t dataAt = e.dataOffset;
     // Input read through the source needs a place of its own.
     unsigned char* input = nullptr;

@@ -29,6 +29,9 @@ enum {
     // the head, its headerOffset is where its content starts in the block's output, and
     // its storedSize is 0.
     PAYLOAD_FLAG_SOLID = 0x200,
+    // Added to LZMA, never with SOLID: the content is cut into pieces, each an LZMA stream
+    // of its own (payload/lzma_pieces.h), so that one large entry decodes on several threads.
+    PAYLOAD_FLAG_PIECES = 0x400,
 };
 
 // Version 2 keeps no copy of the headers in the entry area: it holds the entries' data

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include "common/little_endian.h"
 #include "common/worker_threads.h"
 #include "payload/lzma_decoder.h"
 #include "payload/lzma_encoder.h"
+#include "payload/lzma_pieces.h"
 #include "payload/payload_format.h"
 #include "common/ascii_case.h"
 
@@ -68,7 +70,7 @@ int readContent(const PackEntry& e, uint64_t offset, unsigned char* buffer, size
 }
 
 // One piece of one entry: at most PACK_PIECE_SIZE bytes of its content, or the whole of
-// an LZMA entry.
+// an LZMA entry, or one piece of a pieced one (payload/lzma_pieces.h).
 struct Job {
     size_t entry;
     uint64_t offset;
@@ -94,6 +96,12 @@ struct Piece {
     std::string fault;
 };
 
+void appendLe32(std::vector<unsigned char>* bytes, uint32_t value) {
+    unsigned char field[4];
+    writeLe32(field, value);
+    bytes->insert(bytes->end(), field, field + 4);
+}
+
 uint32_t crcOf(const unsigned char* bytes, size_t size) {
     uint32_t crc = (uint32_t)crc32(0L, Z_NULL, 0);
     // zlib's length is 32 bits wide at most on some systems: a piece is far smaller.
@@ -112,9 +120,14 @@ int looksIncompressible(const unsigned char* in, size_t size) {
     return 1;
 }
 
-// Whether the entry is compressed with LZMA, if at all: one stream of its whole content.
+// Whether the entry is compressed with LZMA, if at all: one stream of its whole content,
+// or of each of its pieces when it is larger than LZMA_PIECED_ABOVE.
 int inLzma(const PackEntry& e, const PackOptions& options) {
     return e.mayDeflate && options.compression == PACK_LZMA;
+}
+
+int inLzmaPieces(const PackEntry& e, const PackOptions& options) {
+    return inLzma(e, options) && packEntrySize(e) > LZMA_PIECED_ABOVE;
 }
 
 // Moves the bytes made so far into the piece's scratch file. 0, or 1 with its fault.
@@ -194,6 +207,7 @@ struct Written {
     uint64_t headerAt, dataAt, stored;
     uint32_t contentCrc, bytesCrc;
     int anyCompressed, allCompressed;
+    std::vector<unsigned char> pieceTable;  // of a pieced LZMA entry: its streams' sizes so far
 };
 
 // A finished piece waiting for its turn to be written.
@@ -302,6 +316,17 @@ int finishEntry(Packing* p, size_t index) {
     Written& w = p->entry;
     long first = firstHolder(p, index, e, w);
     if (first == -2) return 1;
+    int pieced = first < 0 && inLzmaPieces(e, p->options) && w.allCompressed;
+    if (pieced) {
+        // The streams' table follows them, and counts in the size compared below.
+        appendLe32(&w.pieceTable, LZMA_PIECE_SIZE);
+        if (w.stored + w.pieceTable.size() < packEntrySize(e)) {
+            if (writeBytes(p, w.dataAt + w.stored, w.pieceTable.data(), w.pieceTable.size())) return 1;
+            w.bytesCrc = (uint32_t)crc32_combine(w.bytesCrc, crcOf(w.pieceTable.data(), w.pieceTable.size()),
+                                                 (z_off_t)w.pieceTable.size());
+        }
+        w.stored += w.pieceTable.size();
+    }
     // Compressed when every piece is and together they are smaller; otherwise what
     // compressed pieces were written gives way to the content. An entry that names an
     // earlier one's data leaves what it wrote to the next entry.
@@ -318,7 +343,9 @@ int finishEntry(Packing* p, size_t index) {
         h.contentCrc = w.contentCrc;
         h.storedSize = (uint32_t)w.stored;
         h.unpackedSize = (uint32_t)packEntrySize(e);
-        h.flags = !compressed ? PAYLOAD_FLAG_STORED : inLzma(e, p->options) ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
+        h.flags = !compressed ? PAYLOAD_FLAG_STORED
+                  : pieced    ? PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_PIECES
+                  : inLzma(e, p->options) ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
         h.sharedWith = 0;
     }
     h.nameLength = (uint16_t)(e.name.size() + 1);
@@ -371,12 +398,14 @@ int writePiece(Packing* p, const Job& job, const Piece& piece) {
         w.contentCrc = w.bytesCrc = crcOf(nullptr, 0);
         w.anyCompressed = 0;
         w.allCompressed = 1;
+        w.pieceTable.clear();
     }
     uint64_t size = piece.spilled + piece.bytes.size();
     if (w.dataAt + w.stored + size > archiveLimit) return p->error = "archive larger than 4 GB", 1;
     if (piece.spill && copySpill(p, piece, w.dataAt + w.stored)) return 1;
     if (writeBytes(p, w.dataAt + w.stored + piece.spilled, piece.bytes.data(), piece.bytes.size())) return 1;
     w.stored += size;
+    if (inLzmaPieces(e, p->options)) appendLe32(&w.pieceTable, (uint32_t)size);
     w.contentCrc = (uint32_t)crc32_combine(w.contentCrc, piece.contentCrc, (z_off_t)job.length);
     w.bytesCrc = (uint32_t)crc32_combine(w.bytesCrc, piece.bytesCrc, (z_off_t)size);
     w.anyCompressed |= piece.compressed;
@@ -641,10 +670,10 @@ int writeArchive(const std::vector<PackEntry>& entries, const ArchiveOutput& out
         if (p.inBlock[i]) continue;  // made after the others, in writeBlocks
         uint64_t offset = 0;
         int lzma = inLzma(e, options);
-        uint64_t most = lzma ? length : pieceSize;
+        uint64_t most = !lzma ? pieceSize : inLzmaPieces(e, options) ? (uint64_t)LZMA_PIECE_SIZE : length;
         // What waits of a job is at most about two pieces: content and result.
         uint64_t held = 2 * (length < pieceSize ? length : pieceSize);
-        uint64_t encoder = lzma ? 11 * (uint64_t)lzmaPackDictionary(length) : 0;
+        uint64_t encoder = lzma ? 11 * (uint64_t)lzmaPackDictionary(length < most ? length : most) : 0;
         do {
             uint32_t piece = length - offset < most ? (uint32_t)(length - offset) : (uint32_t)most;
             p.jobs.push_back({i, offset, piece, offset == 0, offset + piece == length, held + encoder});

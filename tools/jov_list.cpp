@@ -9,6 +9,7 @@
 #include "common/size_text.h"
 #include "common/fixed_text.h"
 #include "payload/file_time.h"
+#include "payload/lzma_pieces.h"
 #include "payload/payload_format.h"
 #include "tools/archive_file.h"
 #include "tools/jov_commands.h"
@@ -51,6 +52,7 @@ int runList(int argc, char** argv) {
                            : e.flags == PAYLOAD_FLAG_STORED     ? "stored"
                            : e.flags == PAYLOAD_FLAG_DEFLATED ? "deflated"
                            : e.flags == PAYLOAD_FLAG_LZMA     ? "lzma"
+                           : isPiecedLzma(e)                  ? "pieced"
                                                               : "flags?";
         char stored[SIZE_TEXT_CAPACITY], unpacked[SIZE_TEXT_CAPACITY];
         snprintf(stored, sizeof stored, "%" PRIu32, e.storedSize);

@@ -5,7 +5,10 @@
 #include <psapi.h>
 #include <zlib.h>
 #include "install/engine_flags.h"
+#include "install/background_check.h"
 #include "install/extract_entry.h"
+#include "app/page_protocol.h"
+#include "payload/ahead_store.h"
 #include "payload/payload_format.h"
 
 namespace {
@@ -52,6 +55,33 @@ TEST(StreamedExtraction, ALargeDeflatedEntryReachesItsFileInBoundedMemory) {
     EXPECT_EQ(record.unpackedSize, size);
     EXPECT_EQ(entryTime(index), fileWriteTime(folder + "large.bin"));
     DeleteFileA((folder + "large.bin").c_str());
+}
+
+// An LZMA entry of many pieces, decoded by the copy on threads within the room for
+// windows, reaches its file whole and in bounded memory.
+TEST(StreamedExtraction, ALargeLzmaEntryIsDecodedInPiecesInBoundedMemory) {
+    ASSERT_EQ(0, loadTestArchive("pieces.jsa"));
+    std::string folder = scratchFolder("pieces");
+    resetEngine(folder);
+    int32_t index = entryIndex(10, "large.bin");
+    PayloadEntryHeader record;
+    ASSERT_EQ(1, entryRecord(payload, index, &record));
+    ASSERT_EQ(PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_PIECES, record.flags);
+    ASSERT_EQ(24u << 20, record.unpackedSize);
+
+    SIZE_T before = workingSet(false);
+    startBackgroundCheck(CHECK_KEEP_BUDGET);
+    ASSERT_EQ(1, awaitBackgroundCheck(nullptr));
+    EXPECT_EQ(ANSWER_DONE, runCopyStages());
+    SIZE_T peak = workingSet(true);
+    releaseCheckedEntries();
+    EXPECT_LT(peak - before, static_cast<SIZE_T>(AHEAD_WINDOW_ROOM) + (8u << 20)) << "peak " << peak << ", before " << before;
+
+    std::string path = std::string(setup.installFolder) + "large.bin";
+    uint64_t size = 0;
+    EXPECT_EQ(record.contentCrc, fileCrc(path, &size));
+    EXPECT_EQ(record.unpackedSize, size);
+    DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // libFuzzer target: an arbitrary block opened, enumerated, read (solid blocks in turn
-// too), validated and its names checked.
+// too, pieced entries on threads), validated and its names checked.
 #include <stdint.h>
 #include <string.h>
 #include "payload/ahead_store.h"
 #include "payload/archive_check.h"
 #include "payload/archive_names.h"
+#include "payload/lzma_pieces.h"
 #include "payload/payload_reader.h"
 #include "payload/solid_read.h"
 
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t sum = 0;
         ContentSink sink = {takePiece, &sum};
         streamEntry(archive, i, &sink);
+        // A pieced entry also read the way the copy reads it.
+        PayloadEntryHeader e;
+        if (entryRecord(archive, i, &e) && isPiecedLzma(e)) streamPiecedEntry(archive, e, &sink, 2, nullptr);
     }
     // Solid blocks read in turn through one reader, forwards and then backwards.
     SolidRead reader;
