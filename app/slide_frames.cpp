@@ -58,6 +58,12 @@ struct Cover {
 
 static const char coverClass[] = "SlideCover";
 
+static void drawCover(HWND window, const Cover* cover, HDC dc) {
+    RECT r;
+    GetClientRect(window, &r);
+    BitBlt(dc, 0, 0, r.right, r.bottom, cover->source, cover->x, 0, SRCCOPY);
+}
+
 static LRESULT CALLBACK coverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE)
         SetWindowLongPtrA(window, GWLP_USERDATA,
@@ -66,12 +72,20 @@ static LRESULT CALLBACK coverProc(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
+    case WM_WINDOWPOSCHANGED:
+        // Drawn the moment it is shown, before its first paint: Wine may put a newly
+        // shown window on the screen as it stands at any time after that (another
+        // thread's idle moment will do), and unpainted it is black.
+        if (cover && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)) {
+            HDC dc = GetDC(window);
+            drawCover(window, cover, dc);
+            ReleaseDC(window, dc);
+        }
+        break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        RECT r;
-        GetClientRect(window, &r);
-        if (cover) BitBlt(dc, 0, 0, r.right, r.bottom, cover->source, cover->x, 0, SRCCOPY);
+        if (cover) drawCover(window, cover, dc);
         EndPaint(window, &paint);
         return 0;
     }

@@ -34,6 +34,7 @@ ScreenGrabber* openGrabber() {
 void grabScreen(ScreenGrabber* g, ScreenFrame* frame) {
     BitBlt(g->memory, 0, 0, g->width, g->height, g->screen, 0, 0, SRCCOPY);
     GdiFlush();
+    frame->tick = GetTickCount();
     frame->width = g->width;
     frame->rows = (g->height + 1) / 2;
     frame->pixels.resize(static_cast<size_t>(frame->width) * frame->rows);
@@ -49,6 +50,22 @@ void closeGrabber(ScreenGrabber* g) {
     DeleteDC(g->memory);
     ReleaseDC(nullptr, g->screen);
     delete g;
+}
+
+void writeFrames(const char* folder, int slide, const std::vector<const ScreenFrame*>& frames) {
+    for (size_t k = 0; k < frames.size(); ++k) {
+        char name[MAX_PATH];
+        snprintf(name, sizeof name, "%s\\slide%d-%03u.ppm", folder, slide, static_cast<unsigned>(k));
+        FILE* file = fopen(name, "wb");
+        if (!file) continue;
+        fprintf(file, "P6 %d %d 255\n", frames[k]->width, frames[k]->rows);
+        for (uint32_t pixel : frames[k]->pixels) {
+            unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                                    static_cast<unsigned char>(pixel)};
+            fwrite(rgb, 1, 3, file);
+        }
+        fclose(file);
+    }
 }
 
 namespace {
@@ -184,7 +201,7 @@ SlideVerdict checkSlideFrames(const ScreenFrame& before, const RECT& oldRect, co
                 }
             }
         if (getenv("JOV_SLIDE_TRACE"))
-            printf("slide-trace %u page %d x %d in %ld/%ld out %ld\n", static_cast<unsigned>(k), which[k], where[k],
+            printf("slide-trace %u t %u page %d x %d in %ld/%ld out %ld\n", static_cast<unsigned>(k), frames[k].tick, which[k], where[k],
                    insideDiffer, inside, outsideDiffer);
         // A caret or a focus frame may differ; text drawn twice or a page not yet painted
         // differs in far more.

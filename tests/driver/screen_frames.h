@@ -11,6 +11,7 @@
 // see any text line, at half the memory.
 struct ScreenFrame {
     int width = 0, rows = 0;
+    unsigned tick = 0;  // when it was grabbed, in GetTickCount's milliseconds
     std::vector<uint32_t> pixels;
     uint32_t at(int x, int screenY) const { return pixels[static_cast<size_t>(screenY / 2) * width + x]; }
 };
@@ -19,6 +20,9 @@ struct ScreenGrabber;
 ScreenGrabber* openGrabber();
 void grabScreen(ScreenGrabber* grabber, ScreenFrame* frame);
 void closeGrabber(ScreenGrabber* grabber);
+// Writes the frames into folder as pictures (PPM, every second row), named after the
+// slide and the frame's place in it.
+void writeFrames(const char* folder, int slide, const std::vector<const ScreenFrame*>& frames);
 
 // What the check found in one run of frames.
 struct SlideVerdict {

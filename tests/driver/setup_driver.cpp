@@ -612,6 +612,14 @@ static void checkSlide(const char* spec) {
     printf("slide frames %d old %d new %d\n", verdict.frames, verdict.oldPlaces, verdict.newPlaces);
     if (run.overflow) printf("slide: more than %d frames\n", MAX_FRAMES);
     for (const std::string& fault : verdict.faults) printf("slide: %s\n", fault.c_str());
+    // JOV_SLIDE_DUMP names a folder for the frames of a slide that failed, to be looked at.
+    if (getenv("JOV_SLIDE_DUMP") && !verdict.faults.empty()) {
+        static int failedSlides;
+        std::vector<const ScreenFrame*> all(1, &before);
+        for (const ScreenFrame& f : run.frames) all.push_back(&f);
+        all.push_back(&after);
+        writeFrames(getenv("JOV_SLIDE_DUMP"), ++failedSlides, all);
+    }
     if (verdict.faults.empty() && !run.overflow) printf("slide ok\n");
     fflush(stdout);
 }
