@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <libdeflate.h>
 #include <zlib.h>
 #include <atomic>
 #include <fstream>
@@ -50,6 +51,20 @@ std::vector<unsigned char> deflatePiece(const unsigned char* in, size_t size, co
     int done = last ? r == Z_STREAM_END : r == Z_OK && s.avail_in == 0 && s.avail_out > 0;
     out.resize(done ? s.total_out : 0);
     deflateEnd(&s);
+    return out;
+}
+
+// Deflates a whole content into one raw deflate stream with libdeflate's slowest level,
+// which on a product's files comes out about 2% smaller than zlib's highest: the same
+// format, so the setup inflates it as any other. Pieces of a larger entry stay with
+// zlib, which can prime each one with the window before it. Empty on failure.
+std::vector<unsigned char> deflateWhole(const unsigned char* in, size_t size) {
+    std::vector<unsigned char> out;
+    libdeflate_compressor* c = libdeflate_alloc_compressor(12);
+    if (!c) return out;
+    out.resize(libdeflate_deflate_compress_bound(c, size));
+    out.resize(libdeflate_deflate_compress(c, in, size, out.data(), out.size()));
+    libdeflate_free_compressor(c);
     return out;
 }
 
@@ -188,7 +203,8 @@ void runJob(const std::vector<PackEntry>& entries, const PackOptions& options, c
         compressing = !whole;
         if (compressing) piece->bytes = deflatePiece(content, job.length, nullptr, 0, job.last, 0);
     } else if (compressing) {
-        piece->bytes = deflatePiece(content, job.length, input.data(), before, job.last);
+        piece->bytes = whole ? deflateWhole(content, job.length)
+                             : deflatePiece(content, job.length, input.data(), before, job.last);
     }
     // A whole entry in one piece is stored here when compression does not make it
     // smaller; an entry of several pieces only once all of them are known.
@@ -633,7 +649,7 @@ uint64_t packEntrySize(const PackEntry& entry) {
 }
 
 std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in) {
-    return deflatePiece(in.data(), in.size(), nullptr, 0, 1);
+    return deflateWhole(in.data(), in.size());
 }
 
 PackEntry textEntry(uint32_t stage, const std::string& name, const std::string& text) {

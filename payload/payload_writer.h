@@ -21,7 +21,8 @@ struct PackEntry {
 // The entry's content size, whichever holds it.
 uint64_t packEntrySize(const PackEntry& entry);
 
-// Raw deflate (no zlib header or trailer) at the highest level; empty on failure.
+// Raw deflate (no zlib header or trailer) of a whole content as the packer makes it for an
+// entry of one piece; empty on failure.
 std::vector<unsigned char> deflateRaw(const std::vector<unsigned char>& in);
 
 // A stored entry whose content is text followed by its NUL: properties ("?Name"),

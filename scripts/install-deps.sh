@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ clang libclang-rt-14-dev llvm zlib1g-dev liblzma-dev libgtest-dev googletest
+  cmake make g++ clang libclang-rt-14-dev llvm zlib1g-dev liblzma-dev libdeflate-dev libgtest-dev googletest
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils
   imagemagick lame mpg123 sox madplay ffmpeg nsis valgrind zip unzip python3 osslsigncode openssl time dpkg-dev

@@ -51,6 +51,20 @@ Bytes zlibInflate(const unsigned char* in, size_t size, size_t expected) {
     return out;
 }
 
+// One raw deflate stream by zlib at its highest level.
+Bytes zlibDeflate(const Bytes& in) {
+    z_stream s;
+    memset(&s, 0, sizeof s);
+    EXPECT_EQ(Z_OK, deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY));
+    Bytes out(deflateBound(&s, (uLong)in.size()));
+    s.next_in = (Bytef*)in.data(), s.avail_in = (uInt)in.size();
+    s.next_out = out.data(), s.avail_out = (uInt)out.size();
+    EXPECT_EQ(Z_STREAM_END, deflate(&s, Z_FINISH));
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
 PayloadEntryHeader recordOf(const PayloadArchive& archive, int32_t index) {
     PayloadEntryHeader record;
     EXPECT_EQ(1, entryRecord(archive, index, &record));
@@ -105,12 +119,14 @@ TEST(PayloadWriter, PiecesJoinIntoOneStreamAsSmallAsOneDeflate) {
             continue;
         }
         EXPECT_TRUE(zlibInflate(data, stored, e.content.size()) == e.content) << e.name;
-        // Each piece is primed with the 32 KiB before it: the pieces cost next to nothing.
-        size_t whole = deflateRaw(e.content).size();
-        EXPECT_LE(stored, whole + whole / 1000 + 64 * (e.content.size() / PACK_PIECE_SIZE)) << e.name;
         if (e.content.size() <= PACK_PIECE_SIZE) {
-            EXPECT_EQ(whole, stored) << e.name;
+            EXPECT_EQ(deflateRaw(e.content).size(), stored) << e.name;
+            continue;
         }
+        // Each piece is primed with the 32 KiB before it: against one zlib stream of the
+        // whole, the pieces cost next to nothing.
+        size_t whole = zlibDeflate(e.content).size();
+        EXPECT_LE(stored, whole + whole / 1000 + 64 * (e.content.size() / PACK_PIECE_SIZE)) << e.name;
     }
 }
 
