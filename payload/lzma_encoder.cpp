@@ -6,9 +6,23 @@ struct LzmaEncoder {
     lzma_stream stream;
 };
 
-LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header) {
+namespace {
+
+// lc, lp and pb: literal context bits, literal position bits, position bits.
+struct LiteralModel {
+    uint32_t lc, lp, pb;
+};
+// liblzma's own choice for preset 9 first; then those that, each for some files, make a
+// product's contents come out smallest: text without position bits, and code whose
+// literals follow from their position alone.
+const LiteralModel literalModels[] = {{3, 0, 2}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+
+LzmaEncoder* openEncoder(uint64_t size, unsigned char* header, const LiteralModel& model) {
     lzma_options_lzma options;
     if (size > 0xFFFFFFFFu || lzma_lzma_preset(&options, 9)) return nullptr;
+    options.lc = model.lc;
+    options.lp = model.lp;
+    options.pb = model.pb;
     uint32_t dictionary = lzmaPackDictionary(size);
     options.dict_size = dictionary;
     options.ext_flags = 0;
@@ -24,6 +38,10 @@ LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header) {
     for (int i = 0; i < 4; i++) header[1 + i] = (unsigned char)(dictionary >> (8 * i));
     return e;
 }
+
+}  // namespace
+
+LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header) { return openEncoder(size, header, literalModels[0]); }
 
 int lzmaEncode(LzmaEncoder* e, const unsigned char* in, size_t length, int finish, std::vector<unsigned char>* out) {
     const size_t step = 1 << 16;
@@ -49,12 +67,26 @@ void closeLzmaEncoder(LzmaEncoder* e) {
     delete e;
 }
 
-const LzmaStreaming lzmaStreaming = {openLzmaEncoder, lzmaEncode, closeLzmaEncoder};
-
-std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length) {
+static std::vector<unsigned char> compressWith(const unsigned char* in, size_t length, const LiteralModel& model) {
     std::vector<unsigned char> out(LZMA_HEADER_SIZE);
-    LzmaEncoder* e = openLzmaEncoder(length, out.data());
+    LzmaEncoder* e = openEncoder(length, out.data(), model);
     if (!e || lzmaEncode(e, in, length, 1, &out)) out.clear();
     closeLzmaEncoder(e);
     return out;
 }
+
+std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length) {
+    return compressWith(in, length, literalModels[0]);
+}
+
+std::vector<unsigned char> compressLzmaSmallest(const unsigned char* in, size_t length) {
+    std::vector<unsigned char> best;
+    for (const LiteralModel& model : literalModels) {
+        std::vector<unsigned char> out = compressWith(in, length, model);
+        if (out.empty()) return out;
+        if (best.empty() || out.size() < best.size()) best.swap(out);
+    }
+    return best;
+}
+
+const LzmaStreaming lzmaStreaming = {openLzmaEncoder, lzmaEncode, closeLzmaEncoder, compressLzmaSmallest};

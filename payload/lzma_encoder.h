@@ -35,8 +35,13 @@ struct LzmaStreaming {
     int (*encode)(LzmaEncoder* encoder, const unsigned char* in, size_t length, int finish,
                   std::vector<unsigned char>* out);
     void (*close)(LzmaEncoder* encoder);
+    // A content held whole: compressLzmaSmallest.
+    std::vector<unsigned char> (*smallest)(const unsigned char* in, size_t length);
 };
 extern const LzmaStreaming lzmaStreaming;
 
-// The stream of in; empty when liblzma fails.
+// The stream of in, made as the encoder above makes it; empty when liblzma fails.
 std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length);
+// The smallest of the streams of in with a few literal and position models (the lc, lp
+// and pb of its first header byte); empty when liblzma fails.
+std::vector<unsigned char> compressLzmaSmallest(const unsigned char* in, size_t length);

@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <libdeflate.h>
 #include <zlib.h>
 #include <atomic>
 #include <fstream>
@@ -17,6 +16,9 @@
 #include "payload/lzma_pieces.h"
 #include "payload/payload_format.h"
 #include "common/ascii_case.h"
+#ifdef JOV_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace {
 
@@ -58,7 +60,11 @@ std::vector<unsigned char> deflatePiece(const unsigned char* in, size_t size, co
 // which on a product's files comes out about 2% smaller than zlib's highest: the same
 // format, so the setup inflates it as any other. Pieces of a larger entry stay with
 // zlib, which can prime each one with the window before it. Empty on failure.
+// (The setup's own tests under Wine build this writer without libdeflate: zlib there.)
 std::vector<unsigned char> deflateWhole(const unsigned char* in, size_t size) {
+#ifndef JOV_LIBDEFLATE
+    return deflatePiece(in, size, nullptr, 0, 1);
+#else
     std::vector<unsigned char> out;
     libdeflate_compressor* c = libdeflate_alloc_compressor(12);
     if (!c) return out;
@@ -66,6 +72,7 @@ std::vector<unsigned char> deflateWhole(const unsigned char* in, size_t size) {
     out.resize(libdeflate_deflate_compress(c, in, size, out.data(), out.size()));
     libdeflate_free_compressor(c);
     return out;
+#endif
 }
 
 // Copies length bytes of the entry's content from offset into buffer. 0, or 1 with error.
@@ -157,9 +164,20 @@ int spillBytes(Piece* piece) {
     return 0;
 }
 
-// An LZMA entry: one stream of its content, read and compressed a piece at a time.
+// An LZMA entry: one stream of its content, made whole when it fits one piece (with
+// the smallest of a few models), else read and compressed a piece at a time.
 void runLzmaJob(const PackEntry& e, const PackOptions& options, const Job& job, Piece* piece) {
     const LzmaStreaming& lzma = *options.lzma;
+    piece->compressed = 1;  // stored instead, once written, when it is not smaller (finishEntry)
+    if (job.length <= pieceSize) {
+        std::vector<unsigned char> input(job.length);
+        if (readContent(e, job.offset, input.data(), job.length, &piece->fault)) return;
+        piece->contentCrc = crcOf(input.data(), job.length);
+        piece->bytes = lzma.smallest(input.data(), job.length);
+        if (piece->bytes.empty()) piece->fault = "LZMA compression failed: " + e.name;
+        piece->bytesCrc = crcOf(piece->bytes.data(), piece->bytes.size());
+        return;
+    }
     piece->bytes.resize(LZMA_HEADER_SIZE);
     LzmaEncoder* encoder = lzma.open(job.length, piece->bytes.data());
     if (!encoder) {
@@ -182,8 +200,6 @@ void runLzmaJob(const PackEntry& e, const PackOptions& options, const Job& job, 
     lzma.close(encoder);
     size_t size = piece->bytes.size();
     piece->bytesCrc = (uint32_t)crc32_combine(piece->bytesCrc, crcOf(piece->bytes.data(), size), (z_off_t)size);
-    // Stored instead, once written, when it is not smaller (finishEntry).
-    piece->compressed = 1;
     if (piece->spill && fflush(piece->spill.get()))
         piece->fault = std::string("cannot write a scratch file: ") + strerror(errno);
 }

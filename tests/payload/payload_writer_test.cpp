@@ -6,6 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 #include "payload/lzma_encoder.h"
@@ -128,6 +129,38 @@ TEST(PayloadWriter, PiecesJoinIntoOneStreamAsSmallAsOneDeflate) {
         size_t whole = zlibDeflate(e.content).size();
         EXPECT_LE(stored, whole + whole / 1000 + 64 * (e.content.size() / PACK_PIECE_SIZE)) << e.name;
     }
+}
+
+// Entries of one piece get the encoders' best: libdeflate's deflate, which beats zlib's
+// highest level, and the smallest of LZMA's literal models, which is not always
+// liblzma's default. Text wants another model than a table of 32-bit counters.
+TEST(PayloadWriter, EntriesOfOnePieceAreMadeAsSmallAsTheEncodersGo) {
+    Bytes counters;
+    for (uint32_t i = 0; counters.size() < 60000; i += 7) {
+        uint32_t v = i * i;
+        counters.insert(counters.end(), (const unsigned char*)&v, (const unsigned char*)&v + 4);
+    }
+    const Bytes text = wordText(60000, 5);
+    EXPECT_LT(deflateRaw(text).size(), zlibDeflate(text).size());
+    std::vector<PackEntry> entries = {textEntry(0, "?Desc", "Models"), fileEntry(10, "words.txt", text, 1),
+                                      fileEntry(10, "counters.bin", counters, 1)};
+    Archive d(built(entries, 2));
+    Archive l(built(entries, 2, {2, PACK_LZMA, &lzmaStreaming, 0}));
+    EXPECT_EQ(1, validateArchive(l.opened, nullptr));
+    std::set<unsigned char> models;
+    for (int32_t i = 1; i < 3; i++) {
+        const Bytes& content = entries[i].content;
+        PayloadEntryHeader r = recordOf(d.opened, i);
+        EXPECT_EQ(deflateRaw(content).size(), r.storedSize) << entries[i].name;
+        r = recordOf(l.opened, i);
+        ASSERT_EQ(PAYLOAD_FLAG_LZMA, r.flags) << entries[i].name;
+        Bytes stream(l.bytes.data() + r.dataOffset, l.bytes.data() + r.dataOffset + r.storedSize);
+        EXPECT_TRUE(stream == compressLzmaSmallest(content.data(), content.size())) << entries[i].name;
+        EXPECT_LE(stream.size(), compressLzma(content.data(), content.size()).size()) << entries[i].name;
+        models.insert(stream[0]);
+        expectContent(l.opened, i, content);
+    }
+    EXPECT_EQ(2u, models.size());
 }
 
 struct SourceFiles : ::testing::Test {
