@@ -227,7 +227,7 @@ void verdict(const CheckJob& job, ArchiveCheck* check) {
         if (job.entryFaults[i] == ARCHIVE_OK) continue;
         check->fault = job.entryFaults[i];
         check->entry = (int32_t)i;
-        check->storedCrc = readLe32(job.archive->base + job.archive->recordOffsets[i] + ENTRY_AT_CONTENT_CRC);
+        check->storedCrc = readLe32(job.archive->records + job.archive->recordOffsets[i] + ENTRY_AT_CONTENT_CRC);
         check->actualCrc = job.entryCrcs[i];
         return;
     }

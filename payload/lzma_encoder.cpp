@@ -12,10 +12,10 @@ namespace {
 struct LiteralModel {
     uint32_t lc, lp, pb;
 };
-// liblzma's own choice for preset 9 first; then those that, each for some files, make a
-// product's contents come out smallest: text without position bits, and code whose
-// literals follow from their position alone.
-const LiteralModel literalModels[] = {{3, 0, 2}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+// liblzma's own choice for preset 9 first; then, one by one, the model that saved most
+// beside those before it on 5,200 files of documentation and shared libraries: 1.1% of
+// their LZMA size in all.
+const LiteralModel literalModels[] = {{3, 0, 2}, {0, 1, 1}, {0, 0, 0}, {4, 0, 0}};
 
 LzmaEncoder* openEncoder(uint64_t size, unsigned char* header, const LiteralModel& model) {
     lzma_options_lzma options;

@@ -9,6 +9,10 @@ void decodeArchiveHeader(const unsigned char* p, PayloadArchiveHeader* header) {
     header->entryCount = readLe32(p + ARCHIVE_AT_ENTRY_COUNT);
     header->directoryOffset = readLe32(p + ARCHIVE_AT_DIRECTORY_OFFSET);
     header->directorySize = readLe32(p + ARCHIVE_AT_DIRECTORY_SIZE);
+    bool compressible = header->formatVersion >= 2;
+    header->directoryMethod = compressible ? readLe16(p + ARCHIVE_AT_DIRECTORY_METHOD) : 0;
+    header->directoryUnpackedSize = compressible ? readLe32(p + ARCHIVE_AT_DIRECTORY_UNPACKED) : 0;
+    header->directoryCrc = compressible ? readLe32(p + ARCHIVE_AT_DIRECTORY_CRC) : 0;
 }
 
 void decodeEntryHeader(const unsigned char* p, PayloadEntryHeader* entry) {

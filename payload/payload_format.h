@@ -37,17 +37,26 @@ enum {
 // Version 2 keeps no copy of the headers in the entry area: it holds the entries' data
 // alone, back to back, and a directory record's headerOffset is where its data starts.
 // A record that shares an earlier entry's data names that data's place.
+//
+// Version 2 may also compress its directory: the records, back to back as always, are
+// then one stream of directoryMethod (PAYLOAD_FLAG_DEFLATED; 0 keeps them as they are)
+// that unpacks to directoryUnpackedSize bytes whose CRC-32 is directoryCrc. The method's field lies before archiveCrc's range: a wrong one fails the
+// directory's own CRC. Version 1 leaves the three fields reserved.
+enum { PAYLOAD_MAX_DIRECTORY = 64 << 20 };  // unpacked; more than a million records
 
 extern const char payloadMagic[PAYLOAD_MAGIC_LENGTH + 1];  // "_JovSetup!"
 
 // Field offsets of the archive header.
 enum {
     ARCHIVE_AT_VERSION = 10,
+    ARCHIVE_AT_DIRECTORY_METHOD = 12,  // version 2
     ARCHIVE_AT_SIZE = 14,
     ARCHIVE_AT_CRC = 18,
     ARCHIVE_AT_ENTRY_COUNT = 22,
     ARCHIVE_AT_DIRECTORY_OFFSET = 26,
-    ARCHIVE_AT_DIRECTORY_SIZE = 30,
+    ARCHIVE_AT_DIRECTORY_SIZE = 30,    // as it is stored
+    ARCHIVE_AT_DIRECTORY_UNPACKED = 34,  // version 2
+    ARCHIVE_AT_DIRECTORY_CRC = 38,       // version 2
 };
 
 // Field offsets of an entry header.
@@ -72,6 +81,10 @@ struct PayloadArchiveHeader {
     uint32_t entryCount;
     uint32_t directoryOffset;
     uint32_t directorySize;
+    // 0 in version 1 whatever the bytes say.
+    uint16_t directoryMethod;
+    uint32_t directoryUnpackedSize;
+    uint32_t directoryCrc;
 };
 
 struct PayloadEntryHeader {

@@ -30,11 +30,11 @@ uint32_t dataStart(uint16_t formatVersion, const PayloadEntryHeader& e) {
     return formatVersion >= 2 ? e.headerOffset : e.dataOffset;
 }
 
-int recordFault(const unsigned char* base, const PayloadArchiveHeader& h, uint32_t at) {
-    uint32_t end = h.directoryOffset + h.directorySize;
+// The record at at of the records that end at end.
+int recordFault(const unsigned char* records, uint32_t end, const PayloadArchiveHeader& h, uint32_t at) {
     if (end - at < PAYLOAD_ENTRY_FIXED_SIZE) return ARCHIVE_BAD_BOUNDS;
     PayloadEntryHeader e;
-    decodeEntryHeader(base + at, &e);
+    decodeEntryHeader(records + at, &e);
     if (e.nameLength == 0 || e.headerLength != PAYLOAD_ENTRY_FIXED_SIZE + (uint32_t)e.nameLength)
         return ARCHIVE_BAD_BOUNDS;
     if (end - at < e.headerLength || e.name[e.nameLength - 1] != 0) return ARCHIVE_BAD_BOUNDS;
@@ -58,7 +58,7 @@ void resolveRecord(const PayloadArchive& a, uint32_t index, PayloadEntryHeader* 
 // The directory record of index, or 0 when the archive is bad or index out of range.
 int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
     if (index < 0 || (uint32_t)index >= a.entryCount) return 0;
-    decodeEntryHeader(a.base + a.recordOffsets[index], e);
+    decodeEntryHeader(a.records + a.recordOffsets[index], e);
     resolveRecord(a, (uint32_t)index, e);
     return 1;
 }
@@ -67,10 +67,10 @@ int recordAt(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
 // the same method, sizes and CRC, so that its record tells the truth about that data.
 int sharingFault(const PayloadArchive& a, uint32_t index) {
     PayloadEntryHeader e, target;
-    decodeEntryHeader(a.base + a.recordOffsets[index], &e);
+    decodeEntryHeader(a.records + a.recordOffsets[index], &e);
     if (!(e.flags & PAYLOAD_FLAG_SHARED)) return 0;
     if (e.sharedWith >= index) return 1;
-    decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &target);
+    decodeEntryHeader(a.records + a.recordOffsets[e.sharedWith], &target);
     // A content inside a solid block is reached only through its block.
     return ((target.flags | e.flags) & (PAYLOAD_FLAG_SHARED | PAYLOAD_FLAG_SOLID)) != PAYLOAD_FLAG_SHARED || target.flags != (e.flags & ~PAYLOAD_FLAG_SHARED) ||
            target.storedSize != e.storedSize || target.unpackedSize != e.unpackedSize ||
@@ -84,7 +84,7 @@ int sharingFault(const PayloadArchive& a, uint32_t index) {
 // is no member or a sound one.
 int solidFault(const PayloadArchive& a, uint32_t index, uint32_t* running) {
     PayloadEntryHeader e, head;
-    decodeEntryHeader(a.base + a.recordOffsets[index], &e);
+    decodeEntryHeader(a.records + a.recordOffsets[index], &e);
     if (!(e.flags & PAYLOAD_FLAG_SOLID)) return 0;
     if (e.flags != (PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_LZMA)) return 1;
     if (e.sharedWith >= index) {
@@ -92,7 +92,7 @@ int solidFault(const PayloadArchive& a, uint32_t index, uint32_t* running) {
         return e.sharedWith >= a.entryCount || e.storedSize < LZMA_HEADER_SIZE + 5 ||
                (uint64_t)e.unpackedSize > (uint64_t)e.storedSize * LZMA_MAX_RATIO;
     }
-    decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &head);
+    decodeEntryHeader(a.records + a.recordOffsets[e.sharedWith], &head);
     if (!(head.flags & PAYLOAD_FLAG_SOLID) || head.sharedWith < index || head.stage != e.stage ||
         e.storedSize != 0 || e.headerOffset != running[e.sharedWith])
         return 1;
@@ -106,9 +106,9 @@ int solidFault(const PayloadArchive& a, uint32_t index, uint32_t* running) {
 int unfinishedBlock(const PayloadArchive& a) {
     for (uint32_t i = 0; i < a.entryCount; i++) {
         PayloadEntryHeader e, last;
-        decodeEntryHeader(a.base + a.recordOffsets[i], &e);
+        decodeEntryHeader(a.records + a.recordOffsets[i], &e);
         if (!(e.flags & PAYLOAD_FLAG_SOLID) || e.sharedWith <= i) continue;
-        decodeEntryHeader(a.base + a.recordOffsets[e.sharedWith], &last);
+        decodeEntryHeader(a.records + a.recordOffsets[e.sharedWith], &last);
         if (!(last.flags & PAYLOAD_FLAG_SOLID) || last.sharedWith != i) return 1;
     }
     return 0;
@@ -118,11 +118,11 @@ int unfinishedBlock(const PayloadArchive& a) {
 int compareNames(const char* a, const char* b) { return compareIgnoringCase(a, b); }
 
 uint32_t stageOf(const PayloadArchive& a, uint32_t index) {
-    return readLe32(a.base + a.recordOffsets[index] + ENTRY_AT_STAGE);
+    return readLe32(a.records + a.recordOffsets[index] + ENTRY_AT_STAGE);
 }
 
 const char* nameOf(const PayloadArchive& a, uint32_t index) {
-    return (const char*)a.base + a.recordOffsets[index] + ENTRY_AT_NAME;
+    return (const char*)a.records + a.recordOffsets[index] + ENTRY_AT_NAME;
 }
 
 // Where the run of a stage starts in byStage, and how long it is.
@@ -171,12 +171,12 @@ int buildIndex(PayloadArchive* a) {
     a->byStageName = lists + 3 * (size_t)n;
     a->dataOffsets = lists + 4 * (size_t)n;
     a->entryCount = n;
-    uint32_t at = readLe32(a->base + ARCHIVE_AT_DIRECTORY_OFFSET);
+    uint32_t at = a->records == a->base ? readLe32(a->base + ARCHIVE_AT_DIRECTORY_OFFSET) : 0;
     for (uint32_t i = 0; i < n; i++) {
         a->recordOffsets[i] = at;
         a->byStage[i] = a->byName[i] = a->byStageName[i] = i;
         PayloadEntryHeader e;
-        decodeEntryHeader(a->base + at, &e);
+        decodeEntryHeader(a->records + at, &e);
         int fault = a->formatVersion < 2 ? 0 : sharingFault(*a, i) ? ARCHIVE_BAD_SHARED
                                               : solidFault(*a, i, scratch) ? ARCHIVE_BAD_SOLID : 0;
         if (fault) {
@@ -201,10 +201,9 @@ int buildIndex(PayloadArchive* a) {
     return 0;
 }
 
-}  // namespace
-
-int archiveLayoutFault(const void* block, uint32_t size) {
-    const unsigned char* base = (const unsigned char*)block;
+// The header's verdict on the block: ARCHIVE_OK, _BAD_MAGIC, _BAD_VERSION (also for a
+// directory stored in a way this reader does not know), _BAD_BOUNDS or _BAD_DIRECTORY.
+int headerFault(const unsigned char* base, uint32_t size) {
     if (!base || size < PAYLOAD_MAGIC_LENGTH || memcmp(base, payloadMagic, PAYLOAD_MAGIC_LENGTH))
         return ARCHIVE_BAD_MAGIC;
     if (size < ARCHIVE_AT_VERSION + 2) return ARCHIVE_BAD_BOUNDS;
@@ -212,33 +211,64 @@ int archiveLayoutFault(const void* block, uint32_t size) {
     if (size < PAYLOAD_HEADER_SIZE) return ARCHIVE_BAD_BOUNDS;
     PayloadArchiveHeader h;
     decodeArchiveHeader(base, &h);
+    if (h.directoryMethod != 0 && h.directoryMethod != PAYLOAD_FLAG_DEFLATED) return ARCHIVE_BAD_VERSION;
     if (h.archiveSize > size || h.directoryOffset < PAYLOAD_HEADER_SIZE ||
         h.directoryOffset > h.archiveSize || h.directorySize > h.archiveSize - h.directoryOffset)
         return ARCHIVE_BAD_BOUNDS;
+    return h.directoryUnpackedSize > PAYLOAD_MAX_DIRECTORY ? ARCHIVE_BAD_DIRECTORY : ARCHIVE_OK;
+}
+
+// Unpacks a compressed directory into a buffer of its own, which records then names:
+// 0, 1 when memory fails, or ARCHIVE_BAD_DIRECTORY when the stream does not give
+// exactly its size with its CRC (the ratio bounds of its method keep a lying size from
+// asking for more than its stream could give).
+int unpackDirectory(PayloadArchive* a, const PayloadArchiveHeader& h) {
+    PayloadEntryHeader d = {};
+    d.flags = h.directoryMethod;
+    d.storedSize = h.directorySize;
+    d.unpackedSize = h.directoryUnpackedSize;
+    d.dataOffset = h.directoryOffset;
+    if (!sizesPossible(d)) return ARCHIVE_BAD_DIRECTORY;
+    unsigned char* buffer = (unsigned char*)malloc(d.unpackedSize ? d.unpackedSize : 1);
+    if (!buffer) return 1;
+    ContentOutput out = {buffer, nullptr, 0, nullptr, nullptr, nullptr};
+    uint32_t crc = 0;
+    if (!produceContent(*a, d, out, &crc) || crc != h.directoryCrc) {
+        free(buffer);
+        return ARCHIVE_BAD_DIRECTORY;
+    }
+    a->records = a->unpackedDirectory = buffer;
+    return 0;
+}
+
+// Every record lies inside the records, from the first to end.
+int recordsFault(const PayloadArchive& a, const PayloadArchiveHeader& h) {
+    uint32_t at = a.unpackedDirectory ? 0 : h.directoryOffset;
+    uint32_t end = a.unpackedDirectory ? h.directoryUnpackedSize : h.directoryOffset + h.directorySize;
     // Every record takes at least 41 bytes; this also bounds the walk below.
-    if (h.entryCount > h.directorySize / (PAYLOAD_ENTRY_FIXED_SIZE + 1)) return ARCHIVE_BAD_BOUNDS;
-    uint32_t at = h.directoryOffset;
+    if (h.entryCount > (end - at) / (PAYLOAD_ENTRY_FIXED_SIZE + 1)) return ARCHIVE_BAD_BOUNDS;
     for (uint32_t i = 0; i < h.entryCount; i++) {
-        int fault = recordFault(base, h, at);
+        int fault = recordFault(a.records, end, h, at);
         if (fault) return fault;
-        at += readLe32(base + at + ENTRY_AT_HEADER_LENGTH);
+        at += readLe32(a.records + at + ENTRY_AT_HEADER_LENGTH);
     }
     return ARCHIVE_OK;
 }
 
+}  // namespace
+
 DirectoryWalk beginDirectoryWalk(const PayloadArchive& archive) {
     DirectoryWalk walk = {0, 0};
-    if (archive.directoryGood) {
-        PayloadArchiveHeader h = headerOf(archive);
-        walk.at = h.directoryOffset;
-        walk.left = h.entryCount;
+    if (archive.directoryGood && archive.entryCount) {
+        walk.at = archive.recordOffsets[0];
+        walk.left = archive.entryCount;
     }
     return walk;
 }
 
 int nextDirectoryRecord(const PayloadArchive& archive, DirectoryWalk* walk, PayloadEntryHeader* record) {
     if (!walk->left) return 0;
-    decodeEntryHeader(archive.base + walk->at, record);
+    decodeEntryHeader(archive.records + walk->at, record);
     resolveRecord(archive, archive.entryCount - walk->left, record);
     walk->at += record->headerLength;
     walk->left--;
@@ -246,24 +276,40 @@ int nextDirectoryRecord(const PayloadArchive& archive, DirectoryWalk* walk, Payl
 }
 
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size) {
-    int fault = archiveLayoutFault(block, size);
-    archive->base = (const unsigned char*)block;
+    archive->base = archive->records = (const unsigned char*)block;
+    archive->unpackedDirectory = nullptr;
     archive->size = size;
     archive->source = ArchiveSource{nullptr, nullptr};
-    archive->directoryGood = fault == ARCHIVE_OK;
-    archive->layoutFault = (uint32_t)fault;
-    archive->formatVersion = fault == ARCHIVE_OK ? readLe16(archive->base + ARCHIVE_AT_VERSION) : 0;
     archive->entryCount = 0;
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
     archive->dataOffsets = nullptr;
+    int fault = headerFault(archive->base, size);
+    PayloadArchiveHeader h = {};
+    if (fault == ARCHIVE_OK) {
+        h = headerOf(*archive);
+        fault = h.directoryMethod ? unpackDirectory(archive, h) : ARCHIVE_OK;
+        if (fault == 1) return 1;
+        if (fault == ARCHIVE_OK) fault = recordsFault(*archive, h);
+    }
+    archive->directoryGood = fault == ARCHIVE_OK;
+    archive->layoutFault = (uint32_t)fault;
+    archive->formatVersion = fault == ARCHIVE_OK ? h.formatVersion : 0;
     if (fault == ARCHIVE_BAD_MAGIC || fault == ARCHIVE_BAD_VERSION) return 1;
-    if (!archive->directoryGood) return 0;
+    if (!archive->directoryGood) {
+        free(archive->unpackedDirectory);
+        archive->unpackedDirectory = nullptr;
+        archive->records = archive->base;
+        return 0;
+    }
     int built = buildIndex(archive);
     if (built == ARCHIVE_BAD_SHARED || built == ARCHIVE_BAD_SOLID) archive->layoutFault = (uint32_t)built;
     return built == 1;
 }
 
 void closeArchive(PayloadArchive* archive) {
+    free(archive->unpackedDirectory);
+    archive->unpackedDirectory = nullptr;
+    archive->records = archive->base;
     free(archive->recordOffsets);
     archive->recordOffsets = archive->byStage = archive->byName = archive->byStageName = nullptr;
     archive->dataOffsets = nullptr;

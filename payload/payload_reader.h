@@ -25,7 +25,11 @@ struct PayloadArchive {
     // The directory's index, built once by openArchive so that no lookup walks the
     // directory: entryCount records, each list holding every index once.
     uint32_t entryCount;
-    uint32_t* recordOffsets;  // directory offset of the record of each index
+    // The directory's records: in the block, or unpacked by openArchive when the archive
+    // stores its directory compressed (unpackedDirectory, owned here, else null).
+    const unsigned char* records;
+    unsigned char* unpackedDirectory;
+    uint32_t* recordOffsets;  // where the record of each index starts, from records
     uint32_t* byStage;        // indexes by stage, then index
     uint32_t* byName;         // indexes by name (ASCII letters folded), then index
     uint32_t* byStageName;    // indexes by stage, then name, then index
@@ -42,9 +46,9 @@ enum { READ_APPEND_NUL = 1 };
 
 // 0 when block starts with the magic and a known format version and the index could
 // be built, else 1. When the header, directory or an entry's data would reach outside
-// the block, or an entry names data it cannot share, the archive still opens but
-// directoryGood is 0 and layoutFault says why: lookups find nothing and validation
-// fails. The block must not change while it is open (the index holds its
+// the block, a compressed directory does not unpack to its size and CRC, or an entry
+// names data it cannot share, the archive still opens but directoryGood is 0 and
+// layoutFault says why: lookups find nothing and validation fails. The block must not change while it is open (the index holds its
 // names in order); an opened archive is released with closeArchive.
 int openArchive(PayloadArchive* archive, const void* block, uint32_t size);
 // Releases the index; the archive then finds nothing. Closing twice is harmless.
@@ -123,6 +127,7 @@ enum ArchiveFault {
     ARCHIVE_BAD_READ,         // the archive's source failed to give the bytes of its CRC
     ARCHIVE_BAD_SHARED,       // an entry names data that is not an earlier entry's like it
     ARCHIVE_BAD_SOLID,        // the records of a solid block do not hold together
+    ARCHIVE_BAD_DIRECTORY,    // a compressed directory does not unpack to its size and CRC
 };
 
 struct ArchiveCheck {
@@ -132,9 +137,5 @@ struct ArchiveCheck {
     uint32_t actualCrc;   // ... and the CRC of the bytes
 };
 
-// Structural verdict on a block before its index is built: ARCHIVE_OK, _BAD_MAGIC,
-// _BAD_VERSION or _BAD_BOUNDS. The whole verdict of openArchive, which also follows
-// shared data, is its layoutFault.
-int archiveLayoutFault(const void* block, uint32_t size);
 // validateArchive with the reason: fills check and answers 1 when the archive passes.
 int checkArchive(const PayloadArchive& archive, const ProgressSink* sink, ArchiveCheck* check);

@@ -625,12 +625,22 @@ int writeBlocks(Packing* p) {
 }
 
 int writeDirectory(Packing* p, uint64_t* size) {
-    std::vector<unsigned char> directory;
+    std::vector<unsigned char> records, packed;
     for (const PayloadEntryHeader& h : p->headers) {
-        size_t at = directory.size();
-        directory.resize(at + h.headerLength);
-        encodeEntryHeader(directory.data() + at, h);
+        size_t at = records.size();
+        records.resize(at + h.headerLength);
+        encodeEntryHeader(records.data() + at, h);
     }
+    // Version 2 deflates the records: their names repeat their folders and their fields
+    // are mostly small numbers, so a third of them is left. Deflate rather than LZMA even
+    // in an LZMA archive: the setup unpacks them before its first page, and LZMA, though
+    // a sixth smaller again, takes three times as long.
+    uint16_t method = 0;
+    if (p->options.formatVersion >= 2 && !p->options.plainDirectory && records.size() <= PAYLOAD_MAX_DIRECTORY) {
+        packed = deflateWhole(records.data(), records.size());
+        if (!packed.empty() && packed.size() < records.size()) method = PAYLOAD_FLAG_DEFLATED;
+    }
+    const std::vector<unsigned char>& directory = method ? packed : records;
     uint64_t end = p->at + directory.size();
     if (end > archiveLimit) return p->error = "archive larger than 4 GB", 1;
     if (writeBytes(p, p->at, directory.data(), directory.size())) return 1;
@@ -641,6 +651,11 @@ int writeDirectory(Packing* p, uint64_t* size) {
     writeLe32(header + ARCHIVE_AT_ENTRY_COUNT, (uint32_t)p->headers.size());
     writeLe32(header + ARCHIVE_AT_DIRECTORY_OFFSET, (uint32_t)p->at);
     writeLe32(header + ARCHIVE_AT_DIRECTORY_SIZE, (uint32_t)directory.size());
+    if (method) {
+        writeLe16(header + ARCHIVE_AT_DIRECTORY_METHOD, method);
+        writeLe32(header + ARCHIVE_AT_DIRECTORY_UNPACKED, (uint32_t)records.size());
+        writeLe32(header + ARCHIVE_AT_DIRECTORY_CRC, crcOf(records.data(), records.size()));
+    }
     uint32_t crc = crcOf(header + PAYLOAD_CRC_START, PAYLOAD_HEADER_SIZE - PAYLOAD_CRC_START);
     crc = (uint32_t)crc32_combine(crc, p->archiveCrc, (z_off_t)(p->at - PAYLOAD_HEADER_SIZE));
     crc = (uint32_t)crc32_combine(crc, crcOf(directory.data(), directory.size()), (z_off_t)directory.size());

@@ -46,8 +46,11 @@ struct PackOptions {
     // so that small files compress together. A content that occurs more than once stays
     // out of the block, stored once as its own entry that the others name.
     int solid;
+    // Version 2 compresses its directory with the compression above where that makes it
+    // smaller; 1 keeps its records as they are, as the first packers of version 2 did.
+    int plainDirectory;
 };
-const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr, 0};
+const PackOptions plainPackOptions = {1, PACK_DEFLATE, nullptr, 0, 0};
 
 // Where an archive's bytes go. Mostly in order, but an entry's header is written after
 // its data, and the data of an entry that deflate does not make smaller is written again.

@@ -11,7 +11,7 @@ const uint32_t HAND_PIECE = 256 * 1024;
 
 int rawRecord(const PayloadArchive& a, int32_t index, PayloadEntryHeader* e) {
     if (!a.directoryGood || index < 0 || (uint32_t)index >= a.entryCount) return 0;
-    decodeEntryHeader(a.base + a.recordOffsets[index], e);
+    decodeEntryHeader(a.records + a.recordOffsets[index], e);
     return 1;
 }
 

@@ -23,6 +23,7 @@ const char* archiveFaultText(int fault) {
     case ARCHIVE_BAD_READ: return "the archive's bytes cannot be read";
     case ARCHIVE_BAD_SHARED: return "an entry names data that is not an earlier entry's like it";
     case ARCHIVE_BAD_SOLID: return "the entries of a solid block do not hold together";
+    case ARCHIVE_BAD_DIRECTORY: return "the directory does not unpack to its size and CRC";
     default: return "CRC mismatch";
     }
 }

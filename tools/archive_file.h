@@ -38,6 +38,6 @@ int packEntries(const char* command, const std::vector<PackEntry>& entries, int 
 // when its value is wrong.
 int takePackOption(const char* command, int argc, char** argv, int* i, PackOptions* options);
 // Options as given on a command line: none of them yet.
-const PackOptions noPackOptions = {0, -1, nullptr, 0};
+const PackOptions noPackOptions = {0, -1, nullptr, 0, 0};
 // The manifest's options with those given on the command line over them.
 PackOptions overPackOptions(PackOptions manifest, const PackOptions& given);

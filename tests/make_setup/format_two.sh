@@ -45,17 +45,20 @@ done
 # A byte in the middle of the largest LZMA entry's data, found through the directory of
 # the payload inside the program: the check fails, exit 3, and no file is written.
 python3 - "$work/lzma.exe" "$work/damaged.exe" <<'PY'
-import struct, sys
+import struct, sys, zlib
 data = bytearray(open(sys.argv[1], 'rb').read())
 # The magic occurs in the program's code too: the payload is where a whole archive fits.
 base = data.find(b'_JovSetup!')
 while struct.unpack_from('<HHI', data, base + 10)[0] != 2 or base + struct.unpack_from('<I', data, base + 14)[0] > len(data):
     base = data.find(b'_JovSetup!', base + 1)
-count, directory = struct.unpack_from('<II', data, base + 22)
-at, best = base + directory, None
+count, directory, size = struct.unpack_from('<III', data, base + 22)
+records = bytes(data[base + directory:base + directory + size])
+if struct.unpack_from('<H', data, base + 12)[0] == 1:  # the directory is deflated
+    records = zlib.decompress(records, -15)
+at, best = 0, None
 for _ in range(count):
-    offset, length, stage, crc, stored, unpacked = struct.unpack_from('<IIIIII', data, at)
-    flags = struct.unpack_from('<H', data, at + 36)[0]
+    offset, length, stage, crc, stored, unpacked = struct.unpack_from('<IIIIII', records, at)
+    flags = struct.unpack_from('<H', records, at + 36)[0]
     if flags == 2 and (best is None or stored > best[1]):
         best = (offset, stored)  # version 2: the record names where the data starts
     at += length

@@ -56,10 +56,13 @@ base = data.find(b'_JovSetup!')
 while struct.unpack_from('<HHI', data, base + 10)[0] != 2 or base + struct.unpack_from('<I', data, base + 14)[0] > len(data):
     base = data.find(b'_JovSetup!', base + 1)
 size = struct.unpack_from('<I', data, base + 14)[0]
-count, directory = struct.unpack_from('<II', data, base + 22)
-at, head = base + directory, None
+count, directory, directory_size = struct.unpack_from('<III', data, base + 22)
+records = bytes(data[base + directory:base + directory + directory_size])
+if struct.unpack_from('<H', data, base + 12)[0] == 1:  # the directory is deflated
+    records = zlib.decompress(records, -15)
+at, head = 0, None
 for index in range(count):
-    offset, length, stage, crc, stored, unpacked, time, last, flags = struct.unpack_from('<IIIIIIQIH', data, at)
+    offset, length, stage, crc, stored, unpacked, time, last, flags = struct.unpack_from('<IIIIIIQIH', records, at)
     if flags == 0x202 and last >= index:
         head = (offset, stored)
     at += length

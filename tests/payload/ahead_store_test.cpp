@@ -272,7 +272,7 @@ std::vector<PackEntry> lzmaEntries() {
 std::vector<unsigned char> lzmaArchive() {
     std::vector<unsigned char> archive;
     std::string error;
-    const PackOptions lzma = {2, PACK_LZMA, &lzmaStreaming, 0};
+    const PackOptions lzma = {2, PACK_LZMA, &lzmaStreaming, 0, 0};
     EXPECT_EQ(0, buildArchive(lzmaEntries(), &archive, &error, nullptr, lzma)) << error;
     return archive;
 }

@@ -43,8 +43,8 @@ struct Form {
 
 const Form forms[] = {
     {"version 1", plainPackOptions, 0, PAYLOAD_FLAG_DEFLATED},
-    {"version 2, deflate", {2, PACK_DEFLATE, nullptr, 0}, 2, PAYLOAD_FLAG_DEFLATED},
-    {"version 2, lzma", {2, PACK_LZMA, &lzmaStreaming, 0}, 2, PAYLOAD_FLAG_LZMA},
+    {"version 2, deflate", {2, PACK_DEFLATE, nullptr, 0, 0}, 2, PAYLOAD_FLAG_DEFLATED},
+    {"version 2, lzma", {2, PACK_LZMA, &lzmaStreaming, 0, 0}, 2, PAYLOAD_FLAG_LZMA},
 };
 
 Bytes build(const std::vector<PackEntry>& entries, const PackOptions& options) {
@@ -126,17 +126,21 @@ const Damage damages[] = {
      ARCHIVE_BAD_SHARED, -1},
     {"sharing out of range", 2, TEXT_AGAIN, ENTRY_AT_SHARED_WITH, 0xFFFFFFFF, ARCHIVE_BAD_SHARED, -1},
     {"a later version", 2, -1, ARCHIVE_AT_VERSION, 3, ARCHIVE_BAD_VERSION, -1},
+    {"a directory stored in an unknown way", 2, -1, ARCHIVE_AT_DIRECTORY_METHOD, 3, ARCHIVE_BAD_VERSION, -1},
     {"version 1 knows no sharing", 1, ALBUM, ENTRY_AT_FLAGS, PAYLOAD_FLAG_SHARED, ARCHIVE_BAD_ENTRY_READ, ALBUM},
     {"version 1 knows no LZMA", 1, ALBUM, ENTRY_AT_FLAGS, PAYLOAD_FLAG_LZMA, ARCHIVE_BAD_ENTRY_READ, ALBUM},
 };
 
 TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
-    const Bytes plain = build(duplicated(), plainPackOptions), two = build(duplicated(), forms[1].options);
+    PackOptions plainDirectory = forms[1].options;
+    plainDirectory.plainDirectory = 1;
+    const Bytes plain = build(duplicated(), plainPackOptions), two = build(duplicated(), plainDirectory);
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         Bytes b = d.version == 1 ? plain : two;
         unsigned char* at = b.data() + (d.entry < 0 ? 0 : directoryRecordAt(b, d.entry)) + d.field;
-        if (d.field == ENTRY_AT_FLAGS || d.field == ARCHIVE_AT_VERSION) writeLe16(at, (uint16_t)d.value);
+        if (d.field == ENTRY_AT_FLAGS || d.field == ARCHIVE_AT_VERSION || d.field == ARCHIVE_AT_DIRECTORY_METHOD)
+            writeLe16(at, (uint16_t)d.value);
         else writeLe32(at, d.value);
         sealArchive(b);
         PayloadArchive a;
@@ -156,7 +160,9 @@ TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
 }
 
 TEST(FormatTwo, DataMayNotReachIntoTheDirectory) {
-    Bytes b = build(duplicated(), forms[1].options);
+    PackOptions plainDirectory = forms[1].options;
+    plainDirectory.plainDirectory = 1;
+    Bytes b = build(duplicated(), plainDirectory);
     uint32_t directory = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
     uint32_t record = directoryRecordAt(b, TEXT);
     for (uint32_t at : {directory - readLe32(b.data() + record + ENTRY_AT_STORED_SIZE) + 1, 41u}) {
@@ -191,6 +197,104 @@ TEST(FormatTwo, DamageToSharedDataIsNamedAtTheFirstEntry) {
         EXPECT_NE(0, streamEntry(a, TEXT_AGAIN, nullptr));
         closeArchive(&a);
     }
+}
+
+// Version 2 deflates its directory, whatever the entries' method; its records unpack to
+// the very bytes the plain form holds.
+TEST(FormatTwo, TheDirectoryIsDeflated) {
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        PackOptions plainDirectory = form.options;
+        plainDirectory.plainDirectory = 1;
+        const Bytes packed = build(duplicated(), form.options), plain = build(duplicated(), plainDirectory);
+        uint16_t method = readLe16(packed.data() + ARCHIVE_AT_DIRECTORY_METHOD);
+        EXPECT_EQ(form.options.formatVersion == 2 ? PAYLOAD_FLAG_DEFLATED : 0, method);
+        EXPECT_EQ(0, readLe16(plain.data() + ARCHIVE_AT_DIRECTORY_METHOD));
+        PayloadArchive a, b;
+        ASSERT_EQ(0, openArchive(&a, packed.data(), (uint32_t)packed.size()));
+        ASSERT_EQ(0, openArchive(&b, plain.data(), (uint32_t)plain.size()));
+        uint32_t at = readLe32(plain.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
+        Bytes records(plain.begin() + at, plain.end());
+        if (method) {
+            EXPECT_LT(packed.size() + records.size() / 2, plain.size());
+            ASSERT_NE(nullptr, a.unpackedDirectory);
+            EXPECT_TRUE(Bytes(a.unpackedDirectory, a.unpackedDirectory + records.size()) == records);
+            EXPECT_EQ(records.size(), readLe32(packed.data() + ARCHIVE_AT_DIRECTORY_UNPACKED));
+        } else {
+            EXPECT_TRUE(packed == plain);
+        }
+        for (int32_t i = 0; i < countEntries(b, -1); i++) {
+            PayloadEntryHeader x, y;
+            ASSERT_EQ(1, entryRecord(a, i, &x));
+            ASSERT_EQ(1, entryRecord(b, i, &y));
+            EXPECT_STREQ(y.name, x.name);
+            EXPECT_EQ(y.dataOffset, x.dataOffset);
+        }
+        EXPECT_EQ(1, validateArchive(a, nullptr));
+        closeArchive(&a);
+        closeArchive(&b);
+    }
+}
+
+// A compressed directory that does not unpack to its size and CRC is refused with its
+// own fault, before any of its records is used: nothing is found and the check fails.
+TEST(FormatTwo, ADamagedCompressedDirectoryIsRefused) {
+    struct DirectoryDamage {
+        const char* name;
+        void (*damage)(Bytes& b);
+        int fault;
+    };
+    const DirectoryDamage damages[] = {
+        {"a byte of its stream changed",
+         [](Bytes& b) { b[readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET) + 20] ^= 0x10; }, ARCHIVE_BAD_DIRECTORY},
+        {"its stream cut short",
+         [](Bytes& b) { writeLe32(b.data() + ARCHIVE_AT_DIRECTORY_SIZE, readLe32(b.data() + ARCHIVE_AT_DIRECTORY_SIZE) - 3); },
+         ARCHIVE_BAD_DIRECTORY},
+        {"one byte more unpacked",
+         [](Bytes& b) { writeLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED, readLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED) + 1); },
+         ARCHIVE_BAD_DIRECTORY},
+        {"one byte less unpacked",
+         [](Bytes& b) { writeLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED, readLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED) - 1); },
+         ARCHIVE_BAD_DIRECTORY},
+        {"nothing unpacked", [](Bytes& b) { writeLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED, 0); }, ARCHIVE_BAD_DIRECTORY},
+        {"more than its stream could give",
+         [](Bytes& b) { writeLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED, PAYLOAD_MAX_DIRECTORY); }, ARCHIVE_BAD_DIRECTORY},
+        {"more than any directory",
+         [](Bytes& b) { writeLe32(b.data() + ARCHIVE_AT_DIRECTORY_UNPACKED, 0xFFFFFFF0u); }, ARCHIVE_BAD_DIRECTORY},
+        {"another CRC", [](Bytes& b) { b[ARCHIVE_AT_DIRECTORY_CRC] ^= 1; }, ARCHIVE_BAD_DIRECTORY},
+        {"a method not known for it", [](Bytes& b) { writeLe16(b.data() + ARCHIVE_AT_DIRECTORY_METHOD, PAYLOAD_FLAG_LZMA); },
+         ARCHIVE_BAD_VERSION},
+        {"stored, as records", [](Bytes& b) { writeLe16(b.data() + ARCHIVE_AT_DIRECTORY_METHOD, 0); }, ARCHIVE_BAD_BOUNDS},
+    };
+    for (const Form& form : {forms[1], forms[2]}) {
+        const Bytes good = build(duplicated(), form.options);
+        ASSERT_EQ(PAYLOAD_FLAG_DEFLATED, readLe16(good.data() + ARCHIVE_AT_DIRECTORY_METHOD));
+        for (const DirectoryDamage& d : damages) {
+            SCOPED_TRACE(std::string(form.name) + ": " + d.name);
+            Bytes b = good;
+            d.damage(b);
+            sealArchive(b);
+            PayloadArchive a;
+            EXPECT_EQ(d.fault == ARCHIVE_BAD_VERSION, openArchive(&a, b.data(), (uint32_t)b.size()));
+            EXPECT_EQ((uint32_t)d.fault, a.layoutFault);
+            EXPECT_EQ(nullptr, a.unpackedDirectory);
+            EXPECT_EQ(-1, findEntry(a, -1, "a.txt"));
+            EXPECT_EQ(0, countEntries(a, -1));
+            ArchiveCheck check;
+            EXPECT_EQ(0, checkArchiveKeeping(a, nullptr, &check, nullptr, 2));
+            EXPECT_EQ(d.fault, check.fault);
+            closeArchive(&a);
+        }
+    }
+    // Version 1 reads none of the three fields.
+    Bytes one = build(duplicated(), plainPackOptions);
+    writeLe16(one.data() + ARCHIVE_AT_DIRECTORY_METHOD, PAYLOAD_FLAG_LZMA);
+    writeLe32(one.data() + ARCHIVE_AT_DIRECTORY_UNPACKED, 12345);
+    sealArchive(one);
+    PayloadArchive a;
+    ASSERT_EQ(0, openArchive(&a, one.data(), (uint32_t)one.size()));
+    EXPECT_EQ(1, validateArchive(a, nullptr));
+    closeArchive(&a);
 }
 
 struct JovFormat : ::testing::Test {
@@ -243,6 +347,20 @@ TEST_F(JovFormat, ManifestLinesAndOptionsChooseTheForm) {
                              c.kind);
         EXPECT_EQ(0, extract.status) << extract.output;
         EXPECT_EQ(readFile(dir + "/a.txt"), readFile(dir + "/out" + std::to_string(c.version) + c.kind + "/b.txt"));
+    }
+}
+
+TEST_F(JovFormat, VerifyNamesADamagedDirectory) {
+    ASSERT_EQ(0, pack("format 2\n", "").status);
+    std::string b = readFile(dir + "/a.bin");
+    ASSERT_EQ(PAYLOAD_FLAG_DEFLATED, readLe16((const unsigned char*)b.data() + ARCHIVE_AT_DIRECTORY_METHOD));
+    b[ARCHIVE_AT_DIRECTORY_CRC] ^= 1;
+    writeFile(dir + "/bad.bin", b);
+    for (const char* command : {"verify", "list"}) {
+        JovRun run = jov(std::string(command) + " " + dir + "/bad.bin");
+        EXPECT_EQ(1, run.status) << command;
+        EXPECT_NE(std::string::npos, run.output.find("the directory does not unpack to its size and CRC"))
+            << command << ": " << run.output;
     }
 }
 

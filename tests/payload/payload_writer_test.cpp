@@ -145,7 +145,7 @@ TEST(PayloadWriter, EntriesOfOnePieceAreMadeAsSmallAsTheEncodersGo) {
     std::vector<PackEntry> entries = {textEntry(0, "?Desc", "Models"), fileEntry(10, "words.txt", text, 1),
                                       fileEntry(10, "counters.bin", counters, 1)};
     Archive d(built(entries, 2));
-    Archive l(built(entries, 2, {2, PACK_LZMA, &lzmaStreaming, 0}));
+    Archive l(built(entries, 2, {2, PACK_LZMA, &lzmaStreaming, 0, 0}));
     EXPECT_EQ(1, validateArchive(l.opened, nullptr));
     std::set<unsigned char> models;
     for (int32_t i = 1; i < 3; i++) {
@@ -199,7 +199,7 @@ TEST_F(SourceFiles, AContentFoundAgainIsStoredOnceWhateverTheThreads) {
                                       fromFile(fileEntry(10, "small.txt", small, 1), "b"),
                                       fromFile(fileEntry(11, "big again.txt", big, 1), "c"),
                                       fromFile(fileEntry(11, "small again.txt", small, 1), "d")};
-    const PackOptions two = {2, PACK_DEFLATE, nullptr, 0};
+    const PackOptions two = {2, PACK_DEFLATE, nullptr, 0, 0};
     const Bytes once = built(entries, 1, two);
     EXPECT_TRUE(built(entries, 4, two) == once);
     EXPECT_LT(once.size() + deflateRaw(big).size() / 2, built(entries, 4).size());  // version 1 stores both
@@ -234,7 +234,7 @@ TEST_F(SourceFiles, LzmaEntriesAreMadeInPiecesAsTheyWouldBeWhole) {
                                       fromFile(fileEntry(10, "words.txt", words, 1), "a"),
                                       fromFile(fileEntry(10, "noise.bin", hiss, 1), "b"),
                                       fileEntry(10, "small.txt", sampleText(5000), 1)};
-    const PackOptions lzma = {2, PACK_LZMA, &lzmaStreaming, 0};
+    const PackOptions lzma = {2, PACK_LZMA, &lzmaStreaming, 0, 0};
     const Bytes bytes = built(entries, 3, lzma);
     EXPECT_TRUE(built(entries, 1, lzma) == bytes);
     Archive a(bytes);

@@ -13,4 +13,8 @@ folder=$(cd "$(dirname "$manifest")" && pwd)
   echo "file 10 Help\\manifest.txt = $folder/$(basename "$manifest")"; } >"$corpus/solid.manifest"
 "$jov" pack "$corpus/solid.manifest" --no-check --format 2 --compression lzma --solid -o "$corpus/seed-solid.bin" >/dev/null
 rm "$corpus/solid.manifest"
+# Version 2 deflates its directory: the same seeds with their records as they are.
+for seed in seed-lzma seed-solid; do
+  python3 "$(dirname "$0")/plain_directory.py" "$corpus/$seed.bin" "$corpus/$seed-plain.bin"
+done
 exec "$fuzzer" "$corpus" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1

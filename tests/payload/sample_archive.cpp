@@ -79,6 +79,10 @@ std::vector<unsigned char> archiveOf(const std::vector<PackEntry>& entries) {
 std::vector<unsigned char> sampleArchive() { return archiveOf(sampleEntries()); }
 
 uint32_t directoryRecordAt(const std::vector<unsigned char>& b, int32_t index) {
+    if (readLe16(b.data() + ARCHIVE_AT_VERSION) >= 2 && readLe16(b.data() + ARCHIVE_AT_DIRECTORY_METHOD)) {
+        ADD_FAILURE() << "the directory is compressed: no record lies in the archive";
+        return PAYLOAD_HEADER_SIZE;
+    }
     uint32_t at = readLe32(b.data() + ARCHIVE_AT_DIRECTORY_OFFSET);
     while (index-- > 0) at += readLe32(b.data() + at + ENTRY_AT_HEADER_LENGTH);
     return at;

@@ -53,8 +53,8 @@ struct Block {
 };
 const Block blocks[] = {{A, BIG, {A, C, BIG}}, {D, E, {D, E}}};
 
-const PackOptions solidOptions = {2, PACK_LZMA, &lzmaStreaming, 1};
-const PackOptions lzmaOptions = {2, PACK_LZMA, &lzmaStreaming, 0};
+const PackOptions solidOptions = {2, PACK_LZMA, &lzmaStreaming, 1, 0};
+const PackOptions lzmaOptions = {2, PACK_LZMA, &lzmaStreaming, 0, 0};
 
 Bytes build(const std::vector<PackEntry>& entries, const PackOptions& options) {
     Bytes archive;
@@ -65,6 +65,14 @@ Bytes build(const std::vector<PackEntry>& entries, const PackOptions& options) {
 
 const Bytes& solidArchive() {
     static const Bytes archive = build(product(), solidOptions);
+    return archive;
+}
+
+// The same with its directory's records as they are, for damage done to them.
+const Bytes& plainSolidArchive() {
+    PackOptions plain = solidOptions;
+    plain.plainDirectory = 1;
+    static const Bytes archive = build(product(), plain);
     return archive;
 }
 
@@ -225,7 +233,7 @@ TEST(SolidBlock, RecordsThatDoNotHoldTogetherAreRefused) {
     damages.push_back(sharing);
     for (const RecordDamage& d : damages) {
         SCOPED_TRACE(d.name);
-        Bytes b = solidArchive();
+        Bytes b = plainSolidArchive();
         unsigned char* at = b.data() + directoryRecordAt(b, d.entry) + d.field;
         if (d.field < 0) shareAMember(b);
         else if (d.field == ENTRY_AT_FLAGS) writeLe16(at, (uint16_t)d.value);
@@ -279,7 +287,7 @@ const StreamDamage streamDamages[] = {
 TEST(SolidBlock, ADamagedStreamFailsItsEntriesAndNoOthers) {
     for (const StreamDamage& d : streamDamages) {
         SCOPED_TRACE(d.name);
-        Bytes b = solidArchive();
+        Bytes b = plainSolidArchive();
         PayloadArchive a;
         ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
         PayloadEntryHeader head;
