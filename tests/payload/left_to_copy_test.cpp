@@ -34,7 +34,7 @@ std::vector<PackEntry> left() {
 Bytes build(int solid) {
     Bytes archive;
     std::string error;
-    PackOptions options = {2, PACK_LZMA, &lzmaStreaming, solid};
+    PackOptions options = {2, PACK_LZMA, &lzmaStreaming, solid, 0};
     EXPECT_EQ(0, buildArchive(left(), &archive, &error, nullptr, options)) << error;
     return archive;
 }
