@@ -30,10 +30,11 @@ std::vector<PackEntry> piecedEntries() {
             fileEntry(11, "again.txt", large, 1)};
 }
 
+// With the directory's records as they are: the damage tests reach into them.
 Bytes packPieced() {
     Bytes archive;
     std::string error;
-    EXPECT_EQ(0, buildArchive(piecedEntries(), &archive, &error, nullptr, PackOptions{2, PACK_LZMA, &lzmaStreaming, 0}))
+    EXPECT_EQ(0, buildArchive(piecedEntries(), &archive, &error, nullptr, PackOptions{2, PACK_LZMA, &lzmaStreaming, 0, 1}))
         << error;
     return archive;
 }
