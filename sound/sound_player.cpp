@@ -196,9 +196,10 @@ bool threadEnded() {
     return !p.thread;
 }
 
-// Waits for the playback thread within what the device may still cost. 0 when done()
-// came true; 1 when the wait ran out, which gives the device up for the run.
-int waitForThread(bool (*done)()) {
+// Waits for the playback thread within what the device may still cost, waking when
+// signal (an event the thread sets, or the thread itself) is set. 0 when done() came
+// true; 1 when the wait ran out, which gives the device up for the run.
+int waitForThread(bool (*done)(), HANDLE signal) {
     DWORD limit = DEVICE_LOSS_MS - p.lostMs;
     if (limit > DEVICE_WAIT_MS) limit = DEVICE_WAIT_MS;
     DWORD start = GetTickCount();
@@ -211,7 +212,7 @@ int waitForThread(bool (*done)()) {
             SetEvent(p.wakeEvent);
             return 1;
         }
-        WaitForSingleObject(p.readyEvent, 10);
+        WaitForSingleObject(signal, 10);
     }
     return 0;
 }
@@ -316,7 +317,7 @@ int play(const PayloadArchive& archive, int32_t entry, uint16_t track, int32_t r
         return 1;
     }
     p.thread = thread;
-    if (waitForThread(openDecided)) return 1;
+    if (waitForThread(openDecided, p.readyEvent)) return 1;
     if (p.openState == OPEN_FAILED) {
         countFailedOpen(GetTickCount() - start);
         return 1;
@@ -330,7 +331,7 @@ void stop() {
     if (!p.initialised || p.gaveUp || threadEnded()) return;
     InterlockedCompareExchange(&p.threadState, THREAD_STOP_REQUESTED, THREAD_RUNNING);
     SetEvent(p.wakeEvent);
-    waitForThread(threadEnded);
+    waitForThread(threadEnded, p.thread);
 }
 
 void shutdown() {
