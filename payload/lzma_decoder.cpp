@@ -22,6 +22,7 @@ enum {
     ALIGN_BITS = 4,
     MATCH_MIN = 2,
     DICTIONARY_LEAST = 1 << 12,  // smaller dictionaries are taken as this
+    LITERAL_BITS_MOST = 4,       // lc + lp, as liblzma makes them
 };
 
 // A length coder: two choices, then 3, 3 or 8 bits.
@@ -287,6 +288,9 @@ static int headerFields(const unsigned char* header, unsigned* lc, unsigned* lp,
     *lc = props % 9;
     *lp = props / 9 % 5;
     *pb = props / 45;
+    // More literal bits than liblzma makes would only ask for a larger table of
+    // probabilities (up to 6 MB, beside any budget): such a stream is not one of ours.
+    if (*lc + *lp > LITERAL_BITS_MOST) return 0;
     *dictionary = (uint32_t)header[1] | (uint32_t)header[2] << 8 | (uint32_t)header[3] << 16 |
                   (uint32_t)header[4] << 24;
     if (*dictionary < DICTIONARY_LEAST) *dictionary = DICTIONARY_LEAST;

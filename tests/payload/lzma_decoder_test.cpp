@@ -76,6 +76,9 @@ TEST(LzmaDecoder, TheWindowIsNoLargerThanDictionaryOrContent) {
     EXPECT_EQ(4096u, lzmaWindowSize(tinyDictionary, 1 << 20));  // the least dictionary
     const unsigned char badProperties[LZMA_HEADER_SIZE] = {225, 0, 0, 1, 0};
     EXPECT_EQ(0u, lzmaWindowSize(badProperties, 100));
+    // lc 4, lp 1: valid LZMA, but more literal bits than liblzma makes.
+    const unsigned char wideLiterals[LZMA_HEADER_SIZE] = {(2 * 5 + 1) * 9 + 4, 0, 0, 1, 0};
+    EXPECT_EQ(0u, lzmaWindowSize(wideLiterals, 100));
 }
 
 TEST(LzmaDecoder, RefusesStreamsThatDoNotMatchTheirSize) {
