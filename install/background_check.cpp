@@ -57,17 +57,22 @@ static void runCheck() {
     unsigned others = affordableThreads(budget, processors > 1 ? processors - 1 : 1);
     AheadStore* keep = &kept;
     // Each of the check's threads may be decoding a stream in pieces; the copy comes
-    // after, and decodes a pieced entry on as many threads as there are helpers.
+    // after, and decodes a pieced entry on as many threads as there are helpers. In the
+    // wizard the check runs while the pages are read, and what it keeps is a start; an
+    // unattended run copies at once, so its check keeps no LZMA content.
     unsigned most = AHEAD_MOST_HELPERS;
     unsigned copying = processors < most ? processors : most;
     if (first == -1 || last == -1 || openAheadStore(&kept, payload, static_cast<uint32_t>(first),
                                                     static_cast<uint32_t>(last), contentBudget(budget, others),
-                                                    others > copying ? others : copying, 1))
+                                                    others > copying ? others : copying,
+                                                    setup.silent ? LEAVE_ALL_LZMA : LEAVE_UNKEPT_LZMA))
         keep = nullptr;
     ProgressSink sink = {noteProgress, nullptr};
     ArchiveCheck check;
     passed = checkArchiveKeeping(payload, &sink, &check, keep, others);
-    helperCount = !keep || processors == 1 ? 0 : others < most ? others : most;
+    // The helpers are not held to the check's threads: what they hold stays within the
+    // same budget, and decoding LZMA is slow enough to need them all.
+    helperCount = !keep || processors == 1 ? 0 : processors - 1 < most ? processors - 1 : most;
 }
 
 // The check and the helpers run at the lowest priority, so the wizard keeps the

@@ -24,6 +24,12 @@ int createFolderPath(const char* path, uint32_t flags) {
     if (path[1] != ':' || path[2] != '\\') return refuse();
 
     bool log = !(flags & NoLog);
+    // A folder that is there needs no look at each folder above it: one lookup instead
+    // of one a level, for every file whose folder differs from the last one's.
+    if (isFolder(path)) {
+        if (log) addRecord(&setup.installLog, "CD", path, "e");
+        return 0;
+    }
     bool lastCreated = false;
     char prefix[TEXT_CAPACITY];
     size_t length = strlen(path);

@@ -110,6 +110,10 @@ void markLeftToCopy(AheadStore* s, uint32_t first, uint32_t last) {
     }
 }
 
+bool keptByNoCheck(const AheadStore* s, int32_t index) {
+    return s->leaving == LEAVE_ALL_LZMA && s->leftToCopy[index];
+}
+
 }  // namespace
 
 int contentLeftToCopy(const AheadStore* s, int32_t index) {
@@ -117,7 +121,7 @@ int contentLeftToCopy(const AheadStore* s, int32_t index) {
 }
 
 int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, uint32_t lastStage,
-                   uint32_t budget, unsigned streams, int leaveLzma) {
+                   uint32_t budget, unsigned streams, int leaving) {
     s->archive = &a;
     // Any entry the check decodes may need its window, whatever its stage.
     uint32_t window = 0;
@@ -140,12 +144,13 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
     s->sizeAt = (uint32_t*)malloc(n * sizeof(uint32_t));
     s->states = (std::atomic<uint32_t>*)malloc(n * sizeof(std::atomic<uint32_t>));
     s->contents = (unsigned char**)malloc(n * sizeof(unsigned char*));
-    s->leftToCopy = leaveLzma ? (unsigned char*)calloc(n, 1) : nullptr;
-    if (!s->indexAt || !s->placeOf || !s->sizeAt || !s->states || !s->contents || (leaveLzma && !s->leftToCopy)) {
+    s->leaving = leaving;
+    s->leftToCopy = leaving ? (unsigned char*)calloc(n, 1) : nullptr;
+    if (!s->indexAt || !s->placeOf || !s->sizeAt || !s->states || !s->contents || (leaving && !s->leftToCopy)) {
         closeAheadStore(s);
         return 1;
     }
-    if (leaveLzma) markLeftToCopy(s, firstStage, lastStage);
+    if (leaving) markLeftToCopy(s, firstStage, lastStage);
     for (uint32_t i = 0; i < a.entryCount; i++) s->placeOf[i] = NO_PLACE;
     // byStage lists the indexes by stage, then index: the copy's order.
     uint32_t held = 0;
@@ -164,7 +169,8 @@ int openAheadStore(AheadStore* s, const PayloadArchive& a, uint32_t firstStage, 
         // The check keeps only what it inflates: reading a stored entry again costs the
         // copy less than inflating one, which matters where no helper runs. An entry
         // beyond the whole budget is never held, so it does not end the start either.
-        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > budget) continue;
+        if (e.flags == PAYLOAD_FLAG_STORED || sharesData(e) || e.unpackedSize > budget || keptByNoCheck(s, index))
+            continue;
         fitting = fitting && e.unpackedSize <= budget - held;
         if (!fitting) continue;
         held += e.unpackedSize;
@@ -177,7 +183,7 @@ unsigned char* keepRoomFor(AheadStore* s, int32_t index) {
     uint32_t place = placeOfIndex(s, index);
     PayloadEntryHeader e;
     if (place >= s->checkPlaces || !entryRecord(*s->archive, index, &e) || e.flags == PAYLOAD_FLAG_STORED ||
-        !reserve(&s->budgetLeft, s->sizeAt[place]))
+        keptByNoCheck(s, index) || !reserve(&s->budgetLeft, s->sizeAt[place]))
         return nullptr;
     return claimReserved(s, place);
 }

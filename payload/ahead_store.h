@@ -41,6 +41,7 @@ struct AheadStore {
     std::atomic<uint32_t>* states;  // of each place
     unsigned char** contents;       // of each READY place
     unsigned char* leftToCopy;      // of each entry index: 1 when its CRC is proved by the copy only
+    int leaving;                    // LEAVE_*
     uint32_t checkPlaces;           // the check keeps deflated places below this: the start that fits
     std::atomic<uint32_t> budgetLeft;  // of budget
     std::atomic<uint32_t> windowLeft;  // of windowRoom
@@ -51,11 +52,18 @@ struct AheadStore {
 
 // Ready to hold the entries of stages first to last (taken in the order of
 // stage, then index, as the copy writes them) within budget bytes, with room for the
-// windows of streams streams decoded in pieces at once; with leaveLzma 1, leaving LZMA
-// to the copy (above). 0 on success, 1 when memory fails (the store then holds nothing
-// but can still be closed).
+// windows of streams streams decoded in pieces at once, leaving LZMA to the copy (above)
+// as leaving says. 0 on success, 1 when memory fails (the store then holds nothing but
+// can still be closed).
+enum {
+    LEAVE_NO_LZMA,
+    LEAVE_UNKEPT_LZMA,  // the check decodes what it keeps
+    // The check keeps none of it: where the copy follows the check at once, the helpers
+    // decode it beside the copy's writing instead of before it.
+    LEAVE_ALL_LZMA,
+};
 int openAheadStore(AheadStore* store, const PayloadArchive& archive, uint32_t firstStage,
-                   uint32_t lastStage, uint32_t budget, unsigned streams = 1, int leaveLzma = 0);
+                   uint32_t lastStage, uint32_t budget, unsigned streams = 1, int leaving = LEAVE_NO_LZMA);
 // 1 when the check leaves the CRC of index's content to the copy: a copy that does not
 // take it whole from the store must prove it before the file is put in place.
 int contentLeftToCopy(const AheadStore* store, int32_t index);

@@ -56,14 +56,14 @@ struct Verdicts {
     int leaving;  // with a store that leaves LZMA to the copy
 };
 
-Verdicts checked(const Bytes& b, uint32_t budget, std::vector<int>* leftMarks) {
+Verdicts checked(const Bytes& b, uint32_t budget, std::vector<int>* leftMarks, int leaving = LEAVE_UNKEPT_LZMA) {
     PayloadArchive a;
     EXPECT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
     ArchiveCheck check;
     Verdicts v;
     v.plain = checkArchive(a, nullptr, &check);
     AheadStore kept;
-    EXPECT_EQ(0, openAheadStore(&kept, a, 10, 10, budget, 1, 1));
+    EXPECT_EQ(0, openAheadStore(&kept, a, 10, 10, budget, 1, leaving));
     v.leaving = checkArchiveKeeping(a, nullptr, &check, &kept, 3);
     leftMarks->clear();
     for (int32_t i = 0; i < ENTRIES; i++) leftMarks->push_back(contentLeftToCopy(&kept, i));
@@ -91,20 +91,21 @@ TEST(LeftToCopy, OnlyTheCopyStagesLzmaThatNothingElseReads) {
 }
 
 // A damaged stream passes the leaving check only where the copy will prove it: in an
-// entry the check does not keep. What the check keeps it decodes, and so finds.
+// entry the check does not keep. What the check keeps it decodes, and so finds; left
+// all to the copy, it keeps no LZMA.
 TEST(LeftToCopy, ADamagedStreamIsFoundUnlessTheCopyProvesIt) {
     struct Case {
         const char* what;
         int32_t entry;
         uint32_t budget;
-        int leavingPasses;
+        int passesUnkept, passesAll;
     };
     const Case cases[] = {
-        {"a copy-stage file beyond the budget", BIG, 100000, 1},
-        {"a copy-stage file not kept", SMALL, 0, 1},
-        {"a copy-stage file the check keeps", SMALL, 100000, 0},
-        {"a copy-stage file whose data another stage names", NAMED, 0, 0},
-        {"a file of no copy stage", RESOURCE, 0, 0},
+        {"a copy-stage file beyond the budget", BIG, 100000, 1, 1},
+        {"a copy-stage file not kept", SMALL, 0, 1, 1},
+        {"a copy-stage file the check keeps", SMALL, 100000, 0, 1},
+        {"a copy-stage file whose data another stage names", NAMED, 100000, 0, 0},
+        {"a file of no copy stage", RESOURCE, 100000, 0, 0},
     };
     const Bytes good = build(0);
     for (const Case& c : cases) {
@@ -113,7 +114,8 @@ TEST(LeftToCopy, ADamagedStreamIsFoundUnlessTheCopyProvesIt) {
         std::vector<int> marks;
         Verdicts v = checked(b, c.budget, &marks);
         EXPECT_EQ(0, v.plain);
-        EXPECT_EQ(c.leavingPasses, v.leaving);
+        EXPECT_EQ(c.passesUnkept, v.leaving);
+        EXPECT_EQ(c.passesAll, checked(b, c.budget, &marks, LEAVE_ALL_LZMA).leaving);
         // Whatever passed is found by the copy's own reading.
         PayloadArchive a;
         ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
