@@ -43,8 +43,11 @@ refute '"u"'
 # that its log is missing, as another product's could be at any time): the uninstaller in
 # place is the same one, so it stays as it is, and nothing waits for a restart.
 wine 'C:\windows\JOV_UI.EXE' 'C:\nowhere.jsi' >/dev/null 2>&1 </dev/null &
-for _ in $(seq 100); do pgrep -f 'JOV_UI.EXE' >/dev/null && break; sleep 0.05; done
-sleep 1
+# It runs, and holds its image, once Wine has mapped that file of this prefix (a process
+# name alone may be another test's uninstaller).
+image="$(realpath "$c")/windows/JOV_UI.EXE"
+for _ in $(seq 400); do grep -qsF "$image" /proc/[0-9]*/maps && break; sleep 0.05; done
+check "grep -qsF \"\$image\" /proc/[0-9]*/maps"
 out="$e2e_dir/third.out"
 install_silent
 expect_lines <<<'exit 0'
