@@ -385,6 +385,7 @@ TEST_F(PlayerTest, StopAndShutdownReturnOnlyOnceTheThreadHasEnded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        int proving = 0;
         // The thread's last moments are short: many rounds meet them.
         for (int round = 0; round < 40; ++round) {
             ASSERT_EQ(0, player::init());
@@ -399,13 +400,24 @@ TEST_F(PlayerTest, StopAndShutdownReturnOnlyOnceTheThreadHasEnded) {
             else player::stop();
             ASSERT_NE(nullptr, noticedThread);
             DWORD state = WaitForSingleObject(noticedThread, 0);
-            CloseHandle(noticedThread);
             soundPlayer.wave = realWave;
+            if (soundPlayer.gaveUp) {
+                // On a loaded machine the device outlasted a wait: the player gave it up
+                // and may return first, as it must. The round proves nothing; the next
+                // one starts once the thread has gone.
+                player::shutdown();
+                ASSERT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(noticedThread, 10000));
+                CloseHandle(noticedThread);
+                continue;
+            }
+            CloseHandle(noticedThread);
+            ++proving;
             ASSERT_EQ((DWORD)WAIT_OBJECT_0, state) << "the thread still ran in round " << round;
             if (c.shutdown) {
                 EXPECT_EQ(nullptr, soundPlayer.bufferBlock);
             }
         }
+        EXPECT_GT(proving, 0) << "every round gave the device up";
     }
 }
 
