@@ -82,7 +82,7 @@ uint32_t windowOf(const PayloadArchive& a, int32_t index, uint32_t least) {
     if (solidPlace(a, index, &block)) {
         if (block.head != index) return 0;
         size = solidBlockSize(a, block);
-    } else if ((e.flags != PAYLOAD_FLAG_LZMA && !isPiecedLzma(e)) || sharesData(e) || !sizesPossible(e)) {
+    } else if (((e.flags & ~PAYLOAD_FLAG_X86) != PAYLOAD_FLAG_LZMA && !isPiecedLzma(e)) || sharesData(e) || !sizesPossible(e)) {
         return 0;
     }
     if (size <= least) return 0;
@@ -100,7 +100,7 @@ void markLeftToCopy(AheadStore* s, uint32_t first, uint32_t last) {
         PayloadEntryHeader e;
         SolidPlace block;
         if (!entryRecord(a, (int32_t)i, &e) || e.stage < first || e.stage > last) continue;
-        bool lzma = (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e)) && !sharesData(e) && sizesPossible(e);
+        bool lzma = ((e.flags & ~PAYLOAD_FLAG_X86) == PAYLOAD_FLAG_LZMA || isPiecedLzma(e)) && !sharesData(e) && sizesPossible(e);
         s->leftToCopy[i] = lzma || solidPlace(a, (int32_t)i, &block);
     }
     for (uint32_t i = 0; i < a.entryCount; i++) {

@@ -168,7 +168,7 @@ uint64_t taskCost(const CheckJob& job, uint32_t task) {
     PayloadEntryHeader e;
     entryRecord(*job.archive, (int32_t)task, &e);
     if (sharesData(e)) return 0;
-    uint16_t method = e.flags & ~(PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_PIECES);
+    uint16_t method = e.flags & ~(PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_PIECES | PAYLOAD_FLAG_X86);
     return (uint64_t)e.storedSize * (method == PAYLOAD_FLAG_STORED ? 1 : method == PAYLOAD_FLAG_LZMA ? LZMA_COST : INFLATE_COST);
 }
 

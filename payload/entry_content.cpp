@@ -5,6 +5,7 @@
 #include "payload/lzma_decoder.h"
 #include "payload/lzma_pieces.h"
 #include "payload/raw_inflater.h"
+#include "payload/x86_branches.h"
 
 namespace {
 
@@ -81,24 +82,36 @@ int lzmaPiece(void* context, const unsigned char* bytes, uint32_t length) {
                                          : 0;
 }
 
-// A pieced entry's streams one after another, or an entry's one stream.
+// A pieced entry's streams one after another, or an entry's one stream. Code whose
+// branches were converted is decoded whole (it is small: sizesPossible) and converted
+// back before its CRC is taken and its pieces are handed on.
 int produceLzma(const PayloadArchive& a, const ContentOutput& out, const PayloadEntryHeader& e, uint32_t* crc) {
     uint32_t whole[2] = {0, e.storedSize};
     LzmaPieces pieces = {e.unpackedSize, 1, whole};
     if (isPiecedLzma(e) && !readLzmaPieces(a, e, &pieces)) return 0;
+    int branches = (e.flags & PAYLOAD_FLAG_X86) != 0;
+    unsigned char* content = out.whole;
+    if (branches && !content && !(content = (unsigned char*)malloc(e.unpackedSize ? e.unpackedSize : 1))) return 0;
     LzmaFeed feed = {ArchiveFeed(), out, (uint32_t)crc32(0L, Z_NULL, 0)};
     feed.input.advance = out.advance;
     feed.input.context = out.context;
     int ok = 1;
     for (uint32_t k = 0; ok && k < pieces.count; k++) {
-        unsigned char* into = out.whole ? out.whole + (size_t)k * pieces.pieceSize : nullptr;
-        ok = decodeLzmaPiece(a, e, pieces, k, LzmaJob{nullptr, into, lzmaPiece, &feed});
+        unsigned char* into = content ? content + (size_t)k * pieces.pieceSize : nullptr;
+        ok = decodeLzmaPiece(a, e, pieces, k, LzmaJob{nullptr, into, branches ? nullptr : lzmaPiece, &feed});
     }
     if (pieces.starts != whole) {
         // The table of the pieces counts as input used.
         if (ok && out.advance) out.advance(out.context, e.storedSize - pieces.starts[pieces.count]);
         freeLzmaPieces(&pieces);
     }
+    if (ok && branches) {
+        undoX86Branches(content, e.unpackedSize);
+        feed.crc = (uint32_t)crc32(feed.crc, content, e.unpackedSize);
+        if (!out.whole && out.piece)
+            ok = takeInPieces(out.piece, out.context, content, e.unpackedSize, out.roomSize) == 0;
+    }
+    if (content != out.whole) free(content);
     if (crc) *crc = feed.crc;
     return ok;
 }
@@ -141,7 +154,8 @@ int sizesPossible(const PayloadEntryHeader& e) {
     // buffer.
     if (e.flags == PAYLOAD_FLAG_STORED) return e.storedSize == e.unpackedSize;
     // Properties, the zero byte and four bytes of code at the least.
-    if (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e))
+    if (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e) ||
+        (e.flags == (PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86) && e.unpackedSize <= PAYLOAD_X86_MOST))
         return e.storedSize >= LZMA_HEADER_SIZE + 5 && (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * LZMA_MAX_RATIO;
     return e.flags == PAYLOAD_FLAG_DEFLATED &&
            (uint64_t)e.unpackedSize <= (uint64_t)e.storedSize * DEFLATE_MAX_RATIO;
@@ -156,7 +170,7 @@ int produceContent(const PayloadArchive& a, const PayloadEntryHeader& e, const C
                    uint32_t* crc) {
     if (!sizesPossible(e)) return 0;
     if (e.flags == PAYLOAD_FLAG_STORED) return produceStored(a, out, e, crc);
-    if (e.flags == PAYLOAD_FLAG_LZMA || isPiecedLzma(e)) return produceLzma(a, out, e, crc);
+    if (e.flags & PAYLOAD_FLAG_LZMA) return produceLzma(a, out, e, crc);
     uint32_t dataAt = e.dataOffset;
     // Input read through the source needs a place of its own.
     unsigned char* input = nullptr;

@@ -17,7 +17,8 @@ struct LiteralModel {
 // their LZMA size in all.
 const LiteralModel literalModels[] = {{3, 0, 2}, {0, 1, 1}, {0, 0, 0}, {4, 0, 0}};
 
-LzmaEncoder* openEncoder(uint64_t size, unsigned char* header, const LiteralModel& model) {
+// With branches, liblzma's x86 branch converter goes first (payload/x86_branches.h).
+LzmaEncoder* openEncoder(uint64_t size, unsigned char* header, const LiteralModel& model, int branches) {
     lzma_options_lzma options;
     if (size > 0xFFFFFFFFu || lzma_lzma_preset(&options, 9)) return nullptr;
     options.lc = model.lc;
@@ -28,9 +29,9 @@ LzmaEncoder* openEncoder(uint64_t size, unsigned char* header, const LiteralMode
     options.ext_flags = 0;
     options.ext_size_low = (uint32_t)size;
     options.ext_size_high = 0;
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_filter filters[3] = {{LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     LzmaEncoder* e = new LzmaEncoder{LZMA_STREAM_INIT};
-    if (lzma_raw_encoder(&e->stream, filters) != LZMA_OK) {
+    if (lzma_raw_encoder(&e->stream, branches ? filters : filters + 1) != LZMA_OK) {
         delete e;
         return nullptr;
     }
@@ -41,7 +42,7 @@ LzmaEncoder* openEncoder(uint64_t size, unsigned char* header, const LiteralMode
 
 }  // namespace
 
-LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header) { return openEncoder(size, header, literalModels[0]); }
+LzmaEncoder* openLzmaEncoder(uint64_t size, unsigned char* header) { return openEncoder(size, header, literalModels[0], 0); }
 
 int lzmaEncode(LzmaEncoder* e, const unsigned char* in, size_t length, int finish, std::vector<unsigned char>* out) {
     const size_t step = 1 << 16;
@@ -67,25 +68,32 @@ void closeLzmaEncoder(LzmaEncoder* e) {
     delete e;
 }
 
-static std::vector<unsigned char> compressWith(const unsigned char* in, size_t length, const LiteralModel& model) {
+static std::vector<unsigned char> compressWith(const unsigned char* in, size_t length, const LiteralModel& model,
+                                               int branches) {
     std::vector<unsigned char> out(LZMA_HEADER_SIZE);
-    LzmaEncoder* e = openEncoder(length, out.data(), model);
+    LzmaEncoder* e = openEncoder(length, out.data(), model, branches);
     if (!e || lzmaEncode(e, in, length, 1, &out)) out.clear();
     closeLzmaEncoder(e);
     return out;
 }
 
 std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length) {
-    return compressWith(in, length, literalModels[0]);
+    return compressWith(in, length, literalModels[0], 0);
 }
 
-std::vector<unsigned char> compressLzmaSmallest(const unsigned char* in, size_t length) {
+std::vector<unsigned char> compressLzmaSmallest(const unsigned char* in, size_t length, int* branches) {
     std::vector<unsigned char> best;
+    const LiteralModel* chosen = literalModels;
     for (const LiteralModel& model : literalModels) {
-        std::vector<unsigned char> out = compressWith(in, length, model);
+        std::vector<unsigned char> out = compressWith(in, length, model, 0);
         if (out.empty()) return out;
-        if (best.empty() || out.size() < best.size()) best.swap(out);
+        if (best.empty() || out.size() < best.size()) best.swap(out), chosen = &model;
     }
+    // Code: the best model once more, after the branch conversion. Other content
+    // comes out a little larger and keeps its stream.
+    std::vector<unsigned char> converted = compressWith(in, length, *chosen, 1);
+    *branches = !converted.empty() && converted.size() < best.size();
+    if (*branches) best.swap(converted);
     return best;
 }
 

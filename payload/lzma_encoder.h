@@ -36,12 +36,15 @@ struct LzmaStreaming {
                   std::vector<unsigned char>* out);
     void (*close)(LzmaEncoder* encoder);
     // A content held whole: compressLzmaSmallest.
-    std::vector<unsigned char> (*smallest)(const unsigned char* in, size_t length);
+    std::vector<unsigned char> (*smallest)(const unsigned char* in, size_t length, int* branches);
 };
 extern const LzmaStreaming lzmaStreaming;
 
 // The stream of in, made as the encoder above makes it; empty when liblzma fails.
 std::vector<unsigned char> compressLzma(const unsigned char* in, size_t length);
 // The smallest of the streams of in with a few literal and position models (the lc, lp
-// and pb of its first header byte); empty when liblzma fails.
-std::vector<unsigned char> compressLzmaSmallest(const unsigned char* in, size_t length);
+// and pb of its first header byte), and with the best of them once more after liblzma's
+// x86 branch conversion: branches says whether that one was smallest, the content to
+// be restored with undoX86Branches (payload/x86_branches.h) after decoding. Empty when
+// liblzma fails.
+std::vector<unsigned char> compressLzmaSmallest(const unsigned char* in, size_t length, int* branches);

@@ -32,7 +32,12 @@ enum {
     // Added to LZMA, never with SOLID: the content is cut into pieces, each an LZMA stream
     // of its own (payload/lzma_pieces.h), so that one large entry decodes on several threads.
     PAYLOAD_FLAG_PIECES = 0x400,
+    // Added to LZMA, for an entry of at most PAYLOAD_X86_MOST bytes outside solid blocks:
+    // the stream holds the content after the x86 branch conversion (payload/x86_branches.h),
+    // which the reader undoes on the whole content before its CRC.
+    PAYLOAD_FLAG_X86 = 0x800,
 };
+enum { PAYLOAD_X86_MOST = 1 << 20 };  // the packer's piece: such entries are decoded whole
 
 // Version 2 keeps no copy of the headers in the entry area: it holds the entries' data
 // alone, back to back, and a directory record's headerOffset is where its data starts.

@@ -115,6 +115,7 @@ struct Piece {
     std::vector<unsigned char> bytes;  // the rest
     uint32_t contentCrc, bytesCrc;
     int compressed;  // 0: the bytes are the content itself
+    int branches = 0;  // LZMA of the content after the x86 branch conversion
     std::string fault;
 };
 
@@ -169,11 +170,11 @@ int spillBytes(Piece* piece) {
 void runLzmaJob(const PackEntry& e, const PackOptions& options, const Job& job, Piece* piece) {
     const LzmaStreaming& lzma = *options.lzma;
     piece->compressed = 1;  // stored instead, once written, when it is not smaller (finishEntry)
-    if (job.length <= pieceSize) {
+    if (job.first && job.last && job.length <= pieceSize) {
         std::vector<unsigned char> input(job.length);
         if (readContent(e, job.offset, input.data(), job.length, &piece->fault)) return;
         piece->contentCrc = crcOf(input.data(), job.length);
-        piece->bytes = lzma.smallest(input.data(), job.length);
+        piece->bytes = lzma.smallest(input.data(), job.length, &piece->branches);
         if (piece->bytes.empty()) piece->fault = "LZMA compression failed: " + e.name;
         piece->bytesCrc = crcOf(piece->bytes.data(), piece->bytes.size());
         return;
@@ -240,6 +241,7 @@ struct Written {
     uint32_t contentCrc, bytesCrc;
     int anyCompressed, allCompressed;
     std::vector<unsigned char> pieceTable;  // of a pieced LZMA entry: its streams' sizes so far
+    int branches;  // Piece::branches of its one piece
 };
 
 // A finished piece waiting for its turn to be written.
@@ -378,6 +380,7 @@ int finishEntry(Packing* p, size_t index) {
         h.flags = !compressed ? PAYLOAD_FLAG_STORED
                   : pieced    ? PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_PIECES
                   : inLzma(e, p->options) ? PAYLOAD_FLAG_LZMA : PAYLOAD_FLAG_DEFLATED;
+        if (compressed && !pieced && w.branches) h.flags |= PAYLOAD_FLAG_X86;
         h.sharedWith = 0;
     }
     h.nameLength = (uint16_t)(e.name.size() + 1);
@@ -440,6 +443,7 @@ int writePiece(Packing* p, const Job& job, const Piece& piece) {
     if (inLzmaPieces(e, p->options)) appendLe32(&w.pieceTable, (uint32_t)size);
     w.contentCrc = (uint32_t)crc32_combine(w.contentCrc, piece.contentCrc, (z_off_t)job.length);
     w.bytesCrc = (uint32_t)crc32_combine(w.bytesCrc, piece.bytesCrc, (z_off_t)size);
+    w.branches = piece.branches;
     w.anyCompressed |= piece.compressed;
     w.allCompressed &= piece.compressed;
     p->packed += job.length;

@@ -53,6 +53,7 @@ int runList(int argc, char** argv) {
                            : e.flags == PAYLOAD_FLAG_DEFLATED ? "deflated"
                            : e.flags == PAYLOAD_FLAG_LZMA     ? "lzma"
                            : isPiecedLzma(e)                  ? "pieced"
+                           : e.flags == (PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86) ? "lzma-x86"
                                                               : "flags?";
         char stored[SIZE_TEXT_CAPACITY], unpacked[SIZE_TEXT_CAPACITY];
         snprintf(stored, sizeof stored, "%" PRIu32, e.storedSize);

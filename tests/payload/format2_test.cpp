@@ -5,6 +5,7 @@
 #include <string.h>
 #include <zlib.h>
 #include "payload/archive_check.h"
+#include "payload/entry_content.h"
 #include "payload/lzma_encoder.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
@@ -129,6 +130,10 @@ const Damage damages[] = {
     {"a directory stored in an unknown way", 2, -1, ARCHIVE_AT_DIRECTORY_METHOD, 3, ARCHIVE_BAD_VERSION, -1},
     {"version 1 knows no sharing", 1, ALBUM, ENTRY_AT_FLAGS, PAYLOAD_FLAG_SHARED, ARCHIVE_BAD_ENTRY_READ, ALBUM},
     {"version 1 knows no LZMA", 1, ALBUM, ENTRY_AT_FLAGS, PAYLOAD_FLAG_LZMA, ARCHIVE_BAD_ENTRY_READ, ALBUM},
+    {"version 1 knows no branch conversion", 1, ALBUM, ENTRY_AT_FLAGS, PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86,
+     ARCHIVE_BAD_ENTRY_READ, ALBUM},
+    {"branches converted before deflate", 2, 8, ENTRY_AT_FLAGS, PAYLOAD_FLAG_DEFLATED | PAYLOAD_FLAG_X86,
+     ARCHIVE_BAD_ENTRY_READ, 8},
 };
 
 TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
@@ -156,6 +161,26 @@ TEST(FormatTwo, RefusesWhatItDoesNotKnow) {
             EXPECT_EQ(nullptr, readEntry(a, TEXT, nullptr, 0, nullptr));
         }
         closeArchive(&a);
+    }
+}
+
+// Converted code is decoded whole: its size is held to the packer's piece, so that a
+// lying record cannot ask for a large buffer.
+TEST(FormatTwo, ConvertedCodeIsNoLargerThanAPiece) {
+    PayloadEntryHeader e = {};
+    e.storedSize = 1000;
+    struct Case { uint16_t flags; uint32_t unpacked; int possible; };
+    const Case cases[] = {
+        {PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86, PAYLOAD_X86_MOST, 1},
+        {PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86, PAYLOAD_X86_MOST + 1, 0},
+        {PAYLOAD_FLAG_LZMA, PAYLOAD_X86_MOST + 1, 1},
+        {PAYLOAD_FLAG_DEFLATED | PAYLOAD_FLAG_X86, 2000, 0},
+        {PAYLOAD_FLAG_X86, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        e.flags = c.flags;
+        e.unpackedSize = c.unpacked;
+        EXPECT_EQ(c.possible, sizesPossible(e)) << c.flags << " " << c.unpacked;
     }
 }
 

@@ -1,12 +1,17 @@
 // Differential fuzzing of the setup's LZMA decoder: the input is a content size (two
 // bytes) and a stream. The decoder must agree with itself whether it decodes into one
-// room or through its window, and with liblzma, in verdict and content.
+// room or through its window, and with liblzma, in verdict and content. The same bytes,
+// taken as code, come back from the x86 branch conversion as liblzma turns them back.
 #include <stdlib.h>
 #include <string.h>
 #include "payload/lzma_decoder.h"
+#include "payload/x86_branches.h"
 #include "tests/payload/lzma_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes code(data, data + size);
+    undoX86Branches(code.data(), (uint32_t)code.size());
+    if (code != referenceX86(Bytes(data, data + size), false)) abort();
     if (size < 2 + LZMA_HEADER_SIZE) return 0;
     uint32_t unpacked = (uint32_t)data[0] | (uint32_t)data[1] << 8;
     Bytes stream(data + 2, data + size);

@@ -97,3 +97,19 @@ int ownDecode(const unsigned char* stream, size_t length, uint32_t unpackedSize,
     if (!good) out->clear();
     return good;
 }
+
+Bytes referenceX86(const Bytes& in, bool encode) {
+    lzma_options_lzma o;
+    lzma_lzma_preset(&o, 0);
+    lzma_filter plain[2] = {{LZMA_FILTER_LZMA1, &o}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_filter x86[3] = {{LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA1, &o}, {LZMA_VLI_UNKNOWN, nullptr}};
+    Bytes packed(in.size() * 2 + 1024), out(in.size() + 16);
+    size_t packedSize = 0, inAt = 0, outSize = 0;
+    if (lzma_raw_buffer_encode(encode ? x86 : plain, nullptr, in.data(), in.size(), packed.data(), &packedSize,
+                               packed.size()) != LZMA_OK ||
+        lzma_raw_buffer_decode(encode ? plain : x86, nullptr, packed.data(), &inAt, packedSize, out.data(), &outSize,
+                               out.size()) != LZMA_OK)
+        return Bytes(1, 0xEE);  // never a conversion's result: no conversion changes the size
+    out.resize(outSize);
+    return out;
+}

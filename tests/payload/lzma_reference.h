@@ -21,3 +21,7 @@ int referenceDecode(const unsigned char* stream, size_t length, uint32_t unpacke
 // into one room (whole 1), with the input handed over in steps of inputStep bytes.
 int ownDecode(const unsigned char* stream, size_t length, uint32_t unpackedSize, int whole, size_t inputStep,
               Bytes* out);
+// liblzma's x86 branch converter alone, one way or the other (encode: as the packer
+// converts; else as liblzma's decoder turns bytes back): the bytes through LZMA1 with the
+// filter on one side only.
+Bytes referenceX86(const Bytes& in, bool encode);

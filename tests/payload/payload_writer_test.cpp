@@ -2,6 +2,7 @@
 // deflated in pieces that join into one stream, what deflate does not shrink stored,
 // sources read from their files as they are packed, and the faults it names.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -155,12 +156,33 @@ TEST(PayloadWriter, EntriesOfOnePieceAreMadeAsSmallAsTheEncodersGo) {
         r = recordOf(l.opened, i);
         ASSERT_EQ(PAYLOAD_FLAG_LZMA, r.flags) << entries[i].name;
         Bytes stream(l.bytes.data() + r.dataOffset, l.bytes.data() + r.dataOffset + r.storedSize);
-        EXPECT_TRUE(stream == compressLzmaSmallest(content.data(), content.size())) << entries[i].name;
+        int branches = -1;
+        EXPECT_TRUE(stream == compressLzmaSmallest(content.data(), content.size(), &branches)) << entries[i].name;
+        EXPECT_EQ(0, branches) << entries[i].name;
         EXPECT_LE(stream.size(), compressLzma(content.data(), content.size()).size()) << entries[i].name;
         models.insert(stream[0]);
         expectContent(l.opened, i, content);
     }
     EXPECT_EQ(2u, models.size());
+}
+
+// Code is compressed after the x86 branch conversion when that makes it smaller, and
+// reads back whole and in pieces as it was.
+TEST(PayloadWriter, CodeIsCompressedWithItsBranchesConverted) {
+    Bytes code(200000);
+    FILE* f = fopen("/proc/self/exe", "rb");
+    ASSERT_NE(nullptr, f);
+    code.resize(fread(code.data(), 1, code.size(), f));
+    fclose(f);
+    std::vector<PackEntry> entries = {textEntry(0, "?Desc", "Code"), fileEntry(10, "tool.exe", code, 1),
+                                      fileEntry(10, "words.txt", wordText(50000, 6), 1)};
+    Archive a(built(entries, 2, {2, PACK_LZMA, &lzmaStreaming, 0, 0}));
+    EXPECT_EQ(1, validateArchive(a.opened, nullptr));
+    PayloadEntryHeader r = recordOf(a.opened, 1);
+    EXPECT_EQ(PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86, r.flags);
+    EXPECT_LT(r.storedSize + r.storedSize / 50, compressLzma(code.data(), code.size()).size());
+    EXPECT_EQ(PAYLOAD_FLAG_LZMA, recordOf(a.opened, 2).flags);
+    for (int32_t i = 1; i < 3; i++) expectContent(a.opened, i, entries[i].content);
 }
 
 struct SourceFiles : ::testing::Test {

@@ -212,6 +212,8 @@ const RecordDamage recordDamages[] = {
     {"a head whose stream is too short to be one", D, ENTRY_AT_STORED_SIZE, 9, ARCHIVE_BAD_SOLID},
     {"a member larger than its stream can hold", E, ENTRY_AT_UNPACKED_SIZE, 0xFFFFFF00, ARCHIVE_BAD_SOLID},
     {"solid and deflated", C, ENTRY_AT_FLAGS, PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_DEFLATED, ARCHIVE_BAD_SOLID},
+    {"solid with converted branches", C, ENTRY_AT_FLAGS, PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_LZMA | PAYLOAD_FLAG_X86,
+     ARCHIVE_BAD_SOLID},
     {"solid and shared", C, ENTRY_AT_FLAGS, PAYLOAD_FLAG_SOLID | PAYLOAD_FLAG_SHARED | PAYLOAD_FLAG_LZMA,
      ARCHIVE_BAD_SHARED},
 };
