@@ -2,7 +2,6 @@
 // deflated in pieces that join into one stream, what deflate does not shrink stored,
 // sources read from their files as they are packed, and the faults it names.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -168,12 +167,25 @@ TEST(PayloadWriter, EntriesOfOnePieceAreMadeAsSmallAsTheEncodersGo) {
 
 // Code is compressed after the x86 branch conversion when that makes it smaller, and
 // reads back whole and in pieces as it was.
+// Code as a compiler lays it out: short runs of other instructions between calls of a
+// few dozen functions, each call's displacement relative to where it stands.
+Bytes callingCode(size_t size) {
+    Bytes code;
+    uint32_t seed = 7;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    const unsigned char others[] = {0x48, 0x89, 0xC7, 0x8B, 0x45, 0xF8, 0x31, 0xC0, 0x5D, 0xC3};
+    while (code.size() < size) {
+        for (uint32_t n = 3 + next() % 12; n > 0; n--) code.push_back(others[next() % sizeof others]);
+        uint32_t target = 4096 * (1 + next() % 40);
+        uint32_t relative = target - (uint32_t)(code.size() + 5);
+        code.push_back(0xE8);
+        for (int i = 0; i < 4; i++) code.push_back((unsigned char)(relative >> (8 * i)));
+    }
+    return code;
+}
+
 TEST(PayloadWriter, CodeIsCompressedWithItsBranchesConverted) {
-    Bytes code(200000);
-    FILE* f = fopen("/proc/self/exe", "rb");
-    ASSERT_NE(nullptr, f);
-    code.resize(fread(code.data(), 1, code.size(), f));
-    fclose(f);
+    const Bytes code = callingCode(200000);
     std::vector<PackEntry> entries = {textEntry(0, "?Desc", "Code"), fileEntry(10, "tool.exe", code, 1),
                                       fileEntry(10, "words.txt", wordText(50000, 6), 1)};
     Archive a(built(entries, 2, {2, PACK_LZMA, &lzmaStreaming, 0, 0}));
