@@ -42,7 +42,17 @@ bool answerBox(DWORD pid, int button, SeenBox* seen, DWORD timeoutMs) {
     text[0] = '\0';
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
     seen->text = text;
-    PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
-    while (IsWindow(box) && GetTickCount() - start < timeoutMs) Sleep(20);
+    // A click can be lost while other windows on the display take the capture or the
+    // focus: one that has not closed the box in a second is given again. A box that is
+    // gone takes no more, so no later box can get it.
+    HWND pressed = GetDlgItem(box, button);
+    DWORD clicked = 0;
+    while (IsWindow(box) && GetTickCount() - start < timeoutMs) {
+        if (!clicked || GetTickCount() - clicked >= 1000) {
+            PostMessageA(pressed, BM_CLICK, 0, 0);
+            clicked = GetTickCount();
+        }
+        Sleep(20);
+    }
     return true;
 }
