@@ -73,11 +73,8 @@ TEST(AheadCopy, AnLzmaContentLeftToTheCopyIsProvedBeforeItsFileIsPlaced) {
     ASSERT_EQ(0, loadTestArchive("ahead_lzma.jsa"));
     const int32_t damaged = 30;
     int32_t index = nthEntry(payload, 10, damaged);
-    PayloadEntryHeader record;
-    ASSERT_EQ(1, entryRecord(payload, index, &record));
     std::vector<unsigned char> bytes = archiveBytes();
-    bytes[record.dataOffset + record.storedSize / 2] ^= 0x20;
-    sealArchive(bytes);
+    damageEntryData(bytes, index, 0x20);
     ASSERT_EQ(0, loadArchiveBytes(bytes));
     std::string folder = scratchFolder("ahead_damaged");
     resetEngine(folder);

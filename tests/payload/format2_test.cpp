@@ -207,13 +207,8 @@ TEST(FormatTwo, DamageToSharedDataIsNamedAtTheFirstEntry) {
         if (!form.sharedEntries) continue;
         SCOPED_TRACE(form.name);
         Bytes b = build(duplicated(), form.options);
+        damageEntryData(b, TEXT_AGAIN, 0x10);
         PayloadArchive a;
-        ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
-        PayloadEntryHeader e;
-        ASSERT_EQ(1, entryRecord(a, TEXT_AGAIN, &e));
-        closeArchive(&a);
-        b[e.dataOffset + e.storedSize / 2] ^= 0x10;
-        sealArchive(b);
         ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
         ArchiveCheck check;
         EXPECT_EQ(0, checkArchiveKeeping(a, nullptr, &check, nullptr, 2));

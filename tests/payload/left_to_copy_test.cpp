@@ -41,13 +41,7 @@ Bytes build(int solid) {
 
 // A byte in the middle of index's data changed, the archive CRC made to fit.
 Bytes damaged(Bytes b, int32_t index) {
-    PayloadArchive a;
-    EXPECT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
-    PayloadEntryHeader e;
-    EXPECT_EQ(1, entryRecord(a, index, &e));
-    closeArchive(&a);
-    b[e.dataOffset + e.storedSize / 2] ^= 0x20;
-    sealArchive(b);
+    damageEntryData(b, index, 0x20);
     return b;
 }
 

@@ -93,6 +93,17 @@ void sealArchive(std::vector<unsigned char>& b) {
                                                           (uInt)(b.size() - PAYLOAD_CRC_START)));
 }
 
+void damageEntryData(std::vector<unsigned char>& b, int32_t index, unsigned char mask) {
+    PayloadArchive a;
+    ASSERT_EQ(0, openArchive(&a, b.data(), (uint32_t)b.size()));
+    PayloadEntryHeader e;
+    bool found = entryRecord(a, index, &e) == 1;
+    closeArchive(&a);
+    ASSERT_TRUE(found);
+    b[e.dataOffset + e.storedSize / 2] ^= mask;
+    sealArchive(b);
+}
+
 int readFromBytes(void* context, uint32_t at, void* buffer, uint32_t length) {
     const std::vector<unsigned char>* b = (const std::vector<unsigned char>*)context;
     if ((uint64_t)at + length > b->size()) return 1;

@@ -33,6 +33,9 @@ uint32_t directoryRecordAt(const std::vector<unsigned char>& archive, int32_t in
 // Sets the archive CRC to that of the bytes after it, so that a change made on purpose
 // is left for the checks behind the archive CRC to find.
 void sealArchive(std::vector<unsigned char>& archive);
+// Flips the bits of mask in the byte in the middle of entry index's stored data and
+// seals the archive: damage that only the checks behind the archive CRC can find.
+void damageEntryData(std::vector<unsigned char>& archive, int32_t index, unsigned char mask);
 // An ArchiveSource read over a std::vector<unsigned char> of the archive's bytes.
 int readFromBytes(void* bytes, uint32_t at, void* buffer, uint32_t length);
 // A ContentSink's taker into a Taken: the content, and its largest piece.
